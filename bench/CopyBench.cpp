@@ -2,13 +2,13 @@
 
 #include "ActionNames.h"
 #include "backup/CopyFileInBlocks.h"
+#include "backup/CopyProgressBar.h"
 #include "data/Database.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProgressBar>
 #include <QTemporaryDir>
 
 #include <filesystem>
@@ -39,21 +39,20 @@ bool syncedCopy(const QString& source, const QString& destination)
     return copy.open(QIODevice::ReadWrite) && ::fsync(copy.handle()) == 0;
 }
 
-// The backup copy as the operator meets it: a progress bar shown beside it, set from every
-// block the copy reports (it repaints whenever its bar grows by a pixel). The longest wait of
+// The backup copy as the operator meets it: the backup screen's progress bar shown beside it,
+// following every block the copy reports. The longest wait of
 // the event loop during the copy is kept.
 double copyWithBar(const QString& source, const QString& destination, double* longestGapMs)
 {
-    QProgressBar bar;
+    CopyProgressBar bar;
     bar.setRange(0, 1000);
     bar.resize(312, 20);
     bar.show();
     QCoreApplication::processEvents();
     EventLoopGap gap;
     const double ms = timeMs([&] {
-        CopyFileInBlocks(source, destination, [&bar](qint64 copied, qint64 total) {
-            bar.setValue(total > 0 ? static_cast<int>(copied * 1000 / total) : 1000);
-        });
+        CopyFileInBlocks(source, destination,
+                         [&bar](qint64 copied, qint64 total) { bar.follow(copied, total); });
     });
     *longestGapMs = gap.longestMs();
     return ms;

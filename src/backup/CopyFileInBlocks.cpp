@@ -10,6 +10,12 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -35,7 +41,7 @@ class BlockCopy
 
     // True on success; otherwise problem() says what went wrong (empty when the application
     // ended meanwhile).
-    bool run() { return openFiles() && copyBlocks() && putInPlace(); }
+    bool run() { return openFiles() && copyBeside() && sourceKeptItsLength() && putInPlace(); }
     QString problem() const { return problem_; }
 
   private:
@@ -61,38 +67,60 @@ class BlockCopy
                 QStringLiteral("در پوشه «%1» پرونده‌ای ساخته نشد: %2")
                     .arg(shown(target.absolutePath()), temporary_.errorString()));
         temporary_.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        total_ = source_.size();
         return true;
     }
 
-    // Copies many blocks per system call, inside the kernel where it can (no pass of the bytes
-    // through this process), and asks the disk to start writing each chunk at once so that the
-    // final flush finds little left to do. Progress is still told block by block, and the event
-    // loop turns every few milliseconds (and once at the start). A source that changes its
-    // length meanwhile fails the copy.
-    bool copyBlocks()
+    // The bytes are copied and flushed to the disk by a worker thread while this one tells the
+    // progress block by block and lets the event loop run every few milliseconds, so the windows
+    // keep painting even while the disk takes the final flush. Ending the application asks the
+    // worker to stop after its chunk.
+    bool copyBeside()
     {
-        const qint64 total = source_.size();
-        qint64 position = 0;
-        report(position, total);
+        report(0);
         if (!turnEventLoop())
             return false;
-        while (position < total) {
-            const qint64 length = qMin(BlockSize * BlocksPerChunk, total - position);
+        bool copied = false;
+        std::thread worker([this, &copied] {
+            copied = copyAndFlush();
+            std::lock_guard lock(mutex_);
+            finished_ = true;
+            advanced_.notify_one();
+        });
+        for (bool finished = false; !finished;) {
+            {
+                std::unique_lock lock(mutex_);
+                advanced_.wait_for(lock, std::chrono::milliseconds(TurnEveryMs),
+                                   [this] { return finished_; });
+                finished = finished_;
+            }
+            reportUpTo(copied_.load());
+            if (sinceTurn_.elapsed() >= TurnEveryMs)
+                letEventsRun();
+            if (ApplicationEnd::isEnding())
+                stop_ = true;
+        }
+        worker.join();
+        reportUpTo(copied_.load());
+        if (ApplicationEnd::isEnding())
+            return fail(QString());
+        return copied;
+    }
+
+    // On the worker: copies many blocks per system call, inside the kernel where it can (no pass
+    // of the bytes through this process), then forces the copy to the disk.
+    bool copyAndFlush()
+    {
+        for (qint64 position = 0; position < total_;) {
+            if (stop_)
+                return false;
+            const qint64 length = qMin(BlockSize * BlocksPerChunk, total_ - position);
             if (!copyChunk(position, length))
                 return false;
-            startWriting(position, length);
-            for (qint64 done = position + BlockSize; done < position + length; done += BlockSize)
-                report(done, total);
             position += length;
-            report(position, total);
-            if (sinceTurn_.elapsed() >= TurnEveryMs && !turnEventLoop())
-                return false;
-            if (ApplicationEnd::isEnding())
-                return fail(QString());
+            copied_ = position;
         }
-        if (source_.size() != total)
-            return failedRead();
-        return true;
+        return DurableFile::flush(temporary_) || failedWrite();
     }
 
     // One chunk at position: by the kernel's own copy while it serves, otherwise (another file
@@ -122,17 +150,19 @@ class BlockCopy
         return true;
     }
 
-    // Starts the disk writing the copied chunk without waiting for it.
-    void startWriting(qint64 position, qint64 length)
-    {
-        ::sync_file_range(temporary_.handle(), position, length, SYNC_FILE_RANGE_WRITE);
-    }
+    // A source whose length changed while it was copied fails the copy.
+    bool sourceKeptItsLength() { return source_.size() == total_ || failedRead(); }
 
     bool turnEventLoop()
     {
+        letEventsRun();
+        return !ApplicationEnd::isEnding() || fail(QString());
+    }
+
+    void letEventsRun()
+    {
         QCoreApplication::processEvents();
         sinceTurn_.start();
-        return !ApplicationEnd::isEnding() || fail(QString());
     }
 
     bool failedRead()
@@ -143,8 +173,6 @@ class BlockCopy
 
     bool putInPlace()
     {
-        if (!DurableFile::flush(temporary_))
-            return failedWrite();
         temporary_.close();
         source_.close();
         QString error;
@@ -161,10 +189,20 @@ class BlockCopy
                         .arg(shown(destinationPath_), temporary_.errorString()));
     }
 
-    void report(qint64 copied, qint64 total) const
+    // Tells every whole block up to copied, and the end once everything is copied.
+    void reportUpTo(qint64 copied)
     {
+        while (reported_ + BlockSize <= copied)
+            report(reported_ + BlockSize);
+        if (copied == total_ && reported_ < total_)
+            report(total_);
+    }
+
+    void report(qint64 copied)
+    {
+        reported_ = copied;
         if (progress_)
-            progress_(copied, total);
+            progress_(copied, total_);
     }
 
     QFile source_;
@@ -173,6 +211,15 @@ class BlockCopy
     const CopyProgress& progress_;
     QString problem_;
     QElapsedTimer sinceTurn_;
+    qint64 total_ = 0;
+    qint64 reported_ = 0;
+    // Shared with the worker.
+    std::atomic<qint64> copied_ = 0;
+    std::atomic<bool> stop_ = false;
+    std::mutex mutex_;
+    std::condition_variable advanced_;
+    bool finished_ = false;
+    // The worker's own.
     bool kernelCopies_ = true; // false once the kernel's copy failed: read and write from then on
     QByteArray chunk_;         // the bytes of a chunk read and written
 };

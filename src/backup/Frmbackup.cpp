@@ -2,6 +2,7 @@
 
 #include "appearance/ApplyTheme.h"
 #include "backup/CopyFileInBlocks.h"
+#include "backup/CopyProgressBar.h"
 #include "backup/SubjectRestore.h"
 #include "calendar/SolarHijriDate.h"
 #include "data/Database.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -111,7 +111,7 @@ void Frmbackup::buildControls()
         button(QStringLiteral("Command1"), QStringLiteral("خروج"), twipsRect(240, 2340, 1200, 450));
     connect(command1_, &QPushButton::clicked, this, &Frmbackup::Command1_Click);
 
-    progressBar1_ = new QProgressBar(this);
+    progressBar1_ = new CopyProgressBar(this);
     progressBar1_->setObjectName(QStringLiteral("ProgressBar1"));
     progressBar1_->setGeometry(twipsRect(1560, 2415, 4680, 300));
     progressBar1_->setRange(0, 1000);
@@ -349,23 +349,12 @@ bool Frmbackup::runCopy(const std::function<bool(const CopyProgress&)>& copy)
     hold(true);
     const bool copied = copy([self](qint64 done, qint64 total) {
         if (self)
-            self->showProgress(done, total);
+            self->progressBar1_->follow(done, total);
     });
     if (!self)
         return false;
     hold(false);
     return copied && !ApplicationEnd::isEnding();
-}
-
-// The bar follows the copy by time, not by block: a new value repaints it at once.
-void Frmbackup::showProgress(qint64 copied, qint64 total)
-{
-    constexpr qint64 RepaintEveryMs = 16;
-    if (copied > 0 && copied < total && progressShown_.isValid() &&
-        progressShown_.elapsed() < RepaintEveryMs)
-        return;
-    progressShown_.start();
-    progressBar1_->setValue(total > 0 ? static_cast<int>(copied * 1000 / total) : 1000);
 }
 
 void Frmbackup::Command1_Click()

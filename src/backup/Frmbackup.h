@@ -3,7 +3,6 @@
 #include "backup/CopyFileInBlocks.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -12,7 +11,7 @@
 class QFileDialog;
 class QLabel;
 class QLineEdit;
-class QProgressBar;
+class CopyProgressBar;
 class QPushButton;
 class QTimer;
 class RecordSet;
@@ -55,7 +54,6 @@ class Frmbackup : public QWidget
     void browseInto(QLineEdit* box, bool forSaving);
     void showCommonDialog(bool forSaving);
     bool runCopy(const std::function<bool(const CopyProgress&)>& copy);
-    void showProgress(qint64 copied, qint64 total);
     QMessageBox::StandardButton message(QMessageBox::Icon icon, const QString& title,
                                         const QString& text,
                                         QMessageBox::StandardButtons buttons = QMessageBox::Ok);
@@ -75,8 +73,7 @@ class Frmbackup : public QWidget
     QPushButton* visualButtonEx2_ = nullptr;
     QPushButton* visualButtonEx3_ = nullptr;
     QPushButton* command1_ = nullptr;
-    QProgressBar* progressBar1_ = nullptr;
-    QElapsedTimer progressShown_; // when the bar last took a new value
+    CopyProgressBar* progressBar1_ = nullptr;
     QTimer* timer1_ = nullptr;
     QFileDialog* commonDialog1_ = nullptr;
     QString dialogFileName_; // the file dialog's name, kept between uses
