@@ -42,7 +42,7 @@ void SettingsMenu::buildAddedRow(QWidget* mainWindow)
     added_->setGeometry(twipsRect(6060, 3780 + 2055, 2175, 645));
     QPushButton* textSize =
         panelButton(added_, QStringLiteral("CmdTextSize"), QStringLiteral("اندازهٔ متن"),
-                    twipsRect(1110, 60, 1005, 525), [this] {
+                    twipsRect(825, 60, 1290, 525), [this] {
                         reopenBeside();
                         emit textSizePanelRequested();
                     });
@@ -52,7 +52,7 @@ void SettingsMenu::buildAddedRow(QWidget* mainWindow)
             "پنل بزرگ‌کردن پرسش‌ها و دکمه‌های صفحهٔ آزمون را "
             "باز می‌کند"));
     QPushButton* server = panelButton(added_, QStringLiteral("ServerPanelButton"),
-                                      QStringLiteral("سرور"), twipsRect(60, 60, 1005, 525), [this] {
+                                      QStringLiteral("سرور"), twipsRect(60, 60, 705, 525), [this] {
                                           reopenBeside();
                                           emit serverPanelRequested();
                                       });

@@ -6,8 +6,8 @@
 
 #include <QLabel>
 #include <QLockFile>
-#include <QStyle>
 #include <QProcess>
+#include <QStyle>
 #include <QtTest>
 
 #include <unistd.h>

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QRadioButton>
 #include <QtTest>
@@ -37,15 +38,23 @@ bool tabStop(const QWidget* w, const QWidget* window)
     return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
-// Tab stops once in a set of exclusive choices; the arrow keys move between them.
+// Tab stops once in a set of exclusive choices (radio buttons, or buttons in an exclusive
+// group); the arrow keys move between them.
 bool choiceReached(const QWidget* w, const QList<QWidget*>& walked)
 {
-    const auto* choice = qobject_cast<const QRadioButton*>(w);
-    if (!choice || !choice->autoExclusive())
+    const auto* choice = qobject_cast<const QAbstractButton*>(w);
+    if (!choice)
         return false;
-    return std::any_of(walked.begin(), walked.end(), [choice](const QWidget* reached) {
-        return qobject_cast<const QRadioButton*>(reached) &&
-               reached->parentWidget() == choice->parentWidget();
+    const QButtonGroup* group = choice->group();
+    const bool exclusive = (group && group->exclusive()) || choice->autoExclusive();
+    if (!exclusive)
+        return false;
+    return std::any_of(walked.begin(), walked.end(), [choice, group](const QWidget* reached) {
+        const auto* other = qobject_cast<const QAbstractButton*>(reached);
+        if (!other)
+            return false;
+        return group ? other->group() == group
+                     : other->autoExclusive() && other->parentWidget() == choice->parentWidget();
     });
 }
 
