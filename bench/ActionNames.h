@@ -35,18 +35,22 @@ inline const QString AutoBackup = QStringLiteral("automatic backup at start");
 inline const QString ExportCsv = QStringLiteral("export of every administration to CSV");
 inline const QString ExportXlsx = QStringLiteral("export of every administration to Excel");
 inline const QString ExportSav = QStringLiteral("export of every administration to SPSS");
+inline const QString HistoryOpened = QStringLiteral("history opened");
+inline const QString GroupPicture = QStringLiteral("group picture of the largest group");
 
 // The actions an operator waits on at every click or key.
-inline const QStringList interactive{
-    HidePanels,   EnrolmentSave, Duplicate, RunTest,         Next,       LastItem, Back, Search,
-    ScoringShown, Finder,        Keystroke, FamilyKeystroke, GroupChosen};
+inline const QStringList interactive{HidePanels,   EnrolmentSave, Duplicate, RunTest,
+                                     Next,         LastItem,      Back,      Search,
+                                     ScoringShown, Finder,        Keystroke, FamilyKeystroke,
+                                     GroupChosen,  HistoryOpened};
 // The actions that write: each is one transaction, and its sync calls are counted.
 inline const QStringList writes{EnrolmentSave, Next, LastItem, Back, Search};
 // Outside the goal on growth: copies (the automatic backup's snapshot too) read the whole file, so
 // their time grows with it by nature; the disk flush is the machine's, not the application's.
-// A real group grows with the registry, and so does its report; an export writes every row.
-inline const QStringList outsideGrowthGoal{BlockCopy,  PlainCopy,  SyncedCopy, DiskFlush,
-                                           AutoBackup, GroupPrint, PrintGap,   ExportCsv,
-                                           ExportXlsx, ExportSav};
+// A real group grows with the registry, and so do its report and its picture; an export writes
+// every row.
+inline const QStringList outsideGrowthGoal{BlockCopy,  PlainCopy,  SyncedCopy,  DiskFlush,
+                                           AutoBackup, GroupPrint, PrintGap,    ExportCsv,
+                                           ExportXlsx, ExportSav,  GroupPicture};
 
 } // namespace ActionName

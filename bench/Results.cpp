@@ -14,6 +14,7 @@ constexpr int LargeN = 100000;
 constexpr double FrameMs = 16.0;
 constexpr double WindowMs = 200.0;
 constexpr double ReportMs = 1000.0;
+constexpr double GroupPictureMs = 1000.0;
 constexpr double GrowthLimit = 2.0;
 constexpr double MemoryLimitMb = 30.0;
 constexpr double PrintGapMs = 100.0;
@@ -233,17 +234,24 @@ QList<Results::Verdict> Results::verdicts() const
         else
             missing(goal);
     }
-    const QString reportGoal = QStringLiteral("group report of 1000 rows within 1 s (p95)");
-    bool reported = false;
-    for (const ActionFigure& figure : actions) {
-        if (figure.action != ActionName::Report)
-            continue;
-        reported = true;
-        list.append({reportGoal + QStringLiteral(" at n=%1").arg(figure.n),
-                     figure.p95Ms <= ReportMs, number(figure.p95Ms) + " ms"});
-    }
-    if (!reported)
-        missing(reportGoal);
+    // An action that must end within limitMs at every size measured.
+    const auto withinAtEverySize = [&](const QString& action, const QString& goal, double limitMs) {
+        bool measured = false;
+        for (const ActionFigure& figure : actions) {
+            if (figure.action != action)
+                continue;
+            measured = true;
+            list.append({goal + QStringLiteral(" at n=%1").arg(figure.n), figure.p95Ms <= limitMs,
+                         number(figure.p95Ms) + " ms"});
+        }
+        if (!measured)
+            missing(goal);
+    };
+    withinAtEverySize(ActionName::Report,
+                      QStringLiteral("group report of 1000 rows within 1 s (p95)"), ReportMs);
+    withinAtEverySize(ActionName::GroupPicture,
+                      QStringLiteral("group picture of the largest group within 1 s (p95)"),
+                      GroupPictureMs);
     for (const ActionFigure& figure : actions) {
         if (figure.syncs)
             list.append({QStringLiteral("%1: at most one sync per action at n=%2")

@@ -141,6 +141,66 @@ QStringList columnsOf(const QString& table)
     return {};
 }
 
+// Every tested subject's three administrations, the third equal to its Answer row and the two
+// before it with some answers turned, three months apart, and the trail rows they leave: the
+// first test's save, two retests and the scoring. Written in bulk, one statement a table each.
+QString addHistories(QSqlDatabase& db)
+{
+    QStringList columns;
+    for (const QString& column : scale().answerColumns())
+        columns << Schema::quoted(column);
+    const auto earlier = [&columns](int number) {
+        QStringList turned;
+        for (int item = 1; item <= columns.size(); ++item)
+            turned << QStringLiteral("CASE WHEN (a.rowid + %1) % 4 = 0 THEN CASE a.%2 WHEN '1' "
+                                     "THEN '0' ELSE '1' END ELSE a.%2 END")
+                          .arg(item * number)
+                          .arg(columns[item - 1]);
+        return turned.join(QStringLiteral(", "));
+    };
+    const QStringList latest = [&columns] {
+        QStringList prefixed;
+        for (const QString& column : columns)
+            prefixed << QStringLiteral("a.") + column;
+        return prefixed;
+    }();
+    const QStringList administered{earlier(1), earlier(2), latest.join(QStringLiteral(", "))};
+    const QStringList moments{QStringLiteral("2025-01-10T10:00:00+03:30"),
+                              QStringLiteral("2025-04-10T10:00:00+04:30"),
+                              QStringLiteral("2025-07-10T10:00:00+04:30")};
+    QStringList statements;
+    for (int number = 1; number <= 3; ++number)
+        statements << QStringLiteral("INSERT INTO \"%1\" (\"Code\", \"Number\", "
+                                     "\"AdministeredAt\", %2) SELECT a.\"Code\", %3, '%4', %5 "
+                                     "FROM \"%6\" AS a WHERE a.\"1\" IS NOT NULL")
+                          .arg(TableName::Administrations, columns.join(QStringLiteral(", ")))
+                          .arg(number)
+                          .arg(moments[number - 1], administered[number - 1], TableName::Answers);
+    const QList<QStringList> trail{{QStringLiteral("test-save"), QStringLiteral("'1'"),
+                                    QStringLiteral("''"), QStringLiteral("a.\"1\"")},
+                                   {QStringLiteral("retest"), QStringLiteral("'Number'"),
+                                    QStringLiteral("'1'"), QStringLiteral("'2'")},
+                                   {QStringLiteral("retest"), QStringLiteral("'Number'"),
+                                    QStringLiteral("'2'"), QStringLiteral("'3'")},
+                                   {QStringLiteral("scoring"), QStringLiteral("'Score'"),
+                                    QStringLiteral("''"), QStringLiteral("p.\"Score\"")}};
+    for (const QStringList& row : trail)
+        statements << QStringLiteral(
+                          "INSERT INTO \"%1\" (\"At\", \"User\", \"Host\", "
+                          "\"Action\", \"Code\", \"Field\", \"OldValue\", "
+                          "\"NewValue\") SELECT '%2', 'clinic', 'desk', '%3', a.\"Code\", "
+                          "%4, %5, coalesce(%6, '') FROM \"%7\" AS a JOIN \"%8\" AS p ON "
+                          "p.rowid = a.rowid WHERE a.\"1\" IS NOT NULL")
+                          .arg(TableName::AuditTrail, moments.last(), row[0], row[1], row[2],
+                               row[3], TableName::Answers, TableName::Results);
+    for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            return query.lastError().text();
+    }
+    return {};
+}
+
 } // namespace
 
 QString reportGroup()
@@ -236,6 +296,9 @@ QString fill(int subjects)
         if (!print.insert({code, first, family, group, orNull(scoreText), orNull(comment)}))
             return print.error();
     }
+    const QString histories = addHistories(db);
+    if (!histories.isEmpty())
+        return histories;
     return transaction.commit() ? QString() : QStringLiteral("commit failed");
 }
 

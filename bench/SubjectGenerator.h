@@ -26,8 +26,9 @@ QString answersOf(int index);
 bool hasTakenTest(int index);
 int scoreOf(int index); // -1 when the test was not taken
 
-// Writes the subjects in one transaction with prepared statements. Returns the empty text on
-// success, else what failed.
+// Writes the subjects in one transaction with prepared statements; every tested subject also
+// gets three administrations (the third its Answer row) and four audit-trail rows, in bulk. Returns
+// the empty text on success, else what failed.
 QString fill(int subjects);
 
 } // namespace SubjectGenerator

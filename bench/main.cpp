@@ -9,6 +9,7 @@
 #include "AutoBackupBench.h"
 #include "CopyBench.h"
 #include "ExportBench.h"
+#include "HistoryBench.h"
 #include "Results.h"
 #include "ScreenBench.h"
 #include "SubjectGenerator.h"
@@ -88,6 +89,7 @@ int measure(int subjects, const QString& home, const QString& resultPath, int sl
     measureDiskFlush(series);
     measureAutoBackup(series);
     measureExports(series);
+    measureHistory(series, subjects);
     if (guard.strays() > 0)
         err() << "n=" << subjects << ": " << guard.strays()
               << " unexpected boxes: the figures of this run are not to be trusted" << Qt::endl;

@@ -1,6 +1,7 @@
 #include "about/About.h"
 
 #include "about/AboutArt.h"
+#include "ui/Accessible.h"
 #include "ui/Twips.h"
 
 #include <QCloseEvent>
@@ -141,6 +142,8 @@ void About::createExitButton()
     colours.setColor(QPalette::Button, QColor(255, 128, 128));
     command1_->setPalette(colours);
     connect(command1_, &QToolButton::clicked, this, &About::Command1_Click);
+    Accessible::describe(command1_, QStringLiteral("خروج"),
+                         QStringLiteral("صفحه درباره ما را می‌بندد"));
 }
 
 QTimer* About::createTimer(const QString& name, int intervalMs, void (About::*handler)())

@@ -7,7 +7,9 @@
 #include "app/WindowFlow.h"
 #include "appearance/ApplyTheme.h"
 #include "appearance/ClinicPanel.h"
+#include "appearance/ServerPanel.h"
 #include "appearance/SettingsMenu.h"
+#include "appearance/TextSizePanel.h"
 #include "appearance/ThemeBox.h"
 #include "appearance/ThemePanel.h"
 #include "data/Adodcs.h"
@@ -18,6 +20,7 @@
 #include "scoring/FrmkLID.h"
 #include "testscreen/FrmTest.h"
 #include "text/NumericText.h"
+#include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
 #include "ui/HiddenBox.h"
 #include "ui/InputBox.h"
@@ -191,6 +194,36 @@ void Frm1::buildMenu()
     on(menuButton(QStringLiteral("Command11"), QStringLiteral("درباره ما"), 6),
        &Frm1::Command11_Click);
     on(menuButton(QStringLiteral("Command6"), QStringLiteral("خروج"), 8), &Frm1::Command6_Click);
+    describeMenu();
+}
+
+void Frm1::describeMenu()
+{
+    Accessible::describeChildren(
+        frame7_,
+        {{"Command1", QStringLiteral("ثبت نام آزمودنی"),
+          QStringLiteral(
+              "برگه ثبت نام آزمودنی تازه را باز می‌کند")},
+         {"Command2", QStringLiteral("اجرای آزمون"),
+          QStringLiteral(
+              "کد آزمودنی را می‌پرسد و پرسش‌های آزمون را به او نشان می‌دهد")},
+         {"Command3", QStringLiteral("کلید گذاری"),
+          QStringLiteral(
+              "صفحه نمره‌گذاری و چاپ نتیجه آزمودنی را باز می‌کند")},
+         {"Command4", QStringLiteral("نمایش کد آزمودنی"),
+          QStringLiteral(
+              "کد فراموش‌شده آزمودنی را از روی نام یا گروه پیدا می‌کند")},
+         {"Command5", QStringLiteral("ماشین حساب"),
+          QStringLiteral("ماشین حساب رایانه را باز می‌کند")},
+         {"Command9", QStringLiteral("تنظیمات"),
+          QStringLiteral(
+              "تم برنامه و نام و آدرس کلینیک را تنظیم می‌کند")},
+         {"Command11", QStringLiteral("درباره ما"),
+          QStringLiteral(
+              "صفحه درباره سازندگان برنامه را نشان می‌دهد")},
+         {"Command6", QStringLiteral("خروج"),
+          QStringLiteral(
+              "برنامه را می‌بندد و پیش از آن برای پشتیبان‌گیری می‌پرسد")}});
 }
 
 void Frm1::buildPanels()
@@ -200,21 +233,30 @@ void Frm1::buildPanels()
     frame8_ = new SettingsMenu(this);
     frame9_ = new ClinicPanel(settings(), this);
     frame6_ = new ThemePanel(settings(), this);
-    for (QWidget* panel : {static_cast<QWidget*>(frame10_), static_cast<QWidget*>(frame8_),
-                           static_cast<QWidget*>(frame9_), static_cast<QWidget*>(frame6_)})
+    serverPanel_ = new ServerPanel(this);
+    textSizePanel_ = new TextSizePanel(settings(), this);
+    for (QWidget* panel :
+         {static_cast<QWidget*>(frame10_), static_cast<QWidget*>(frame8_),
+          static_cast<QWidget*>(frame9_), static_cast<QWidget*>(frame6_),
+          static_cast<QWidget*>(serverPanel_), static_cast<QWidget*>(textSizePanel_)})
         panel->setAttribute(Qt::WA_NoMousePropagation);
     connect(frame9_->nameBox(), &QLineEdit::textChanged, this, &Frm1::Text2_Change);
     connect(frame10_, &EnrolmentPanel::panelsHideRequested, this, &Frm1::HidePanels);
     connect(frame8_, &SettingsMenu::panelsHideRequested, this, &Frm1::HidePanels);
     connect(frame8_, &SettingsMenu::themePanelRequested, frame6_, &ThemePanel::open);
     connect(frame8_, &SettingsMenu::clinicPanelRequested, frame9_, &ClinicPanel::open);
+    connect(frame8_, &SettingsMenu::textSizePanelRequested, textSizePanel_, &TextSizePanel::open);
     connect(frame6_, &ThemePanel::themeStored, this, &Frm1::themeStored);
+    connect(frame8_, &SettingsMenu::serverPanelRequested, serverPanel_, &ServerPanel::open);
+    connect(serverPanel_, &ServerPanel::storeChanged, this, &Frm1::storeChanged);
     settings().bind(frame9_->nameBox(), SettingsColumn::Name);
     settings().bind(frame9_->addressBox(), SettingsColumn::Address);
 }
 
 void Frm1::Form_Load()
 {
+    // Themed first, so that a box telling of a refused start looks like every other box.
+    ApplyTheme(this, text1_->text());
     if (const SingleInstance::Outcome lock = SingleInstance::acquire();
         lock != SingleInstance::Outcome::Acquired) {
         startRefused_ = true;
@@ -225,7 +267,6 @@ void Frm1::Form_Load()
         ApplicationEnd::endNow();
         return;
     }
-    ApplyTheme(this, text1_->text());
     text3_->setText(QStringLiteral("2"));
 }
 
@@ -235,8 +276,17 @@ void Frm1::HidePanels()
     frame10_->hide();
     frame8_->hide();
     frame9_->hide();
+    serverPanel_->hide();
+    textSizePanel_->hide();
     if (subjects().hasRows())
         subjects().refresh();
+}
+
+// The subjects now come from another store: the record sets read it anew.
+void Frm1::storeChanged()
+{
+    for (RecordSet* records : adodc_.mid(1))
+        records->refresh();
 }
 
 bool Frm1::hasAnswerRows() const
@@ -252,7 +302,8 @@ void Frm1::Command1_Click()
 
 QString Frm1::askForCode()
 {
-    return inputBox(this, QStringLiteral("Enter Code "), QStringLiteral(" Plese Insert Code "));
+    return inputBox(this, QStringLiteral("Enter Code "), QStringLiteral(" Plese Insert Code "),
+                    QStringLiteral("کد آزمودنی"));
 }
 
 void Frm1::Command2_Click()

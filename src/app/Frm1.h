@@ -12,7 +12,9 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class RecordSet;
+class ServerPanel;
 class SettingsMenu;
+class TextSizePanel;
 class ThemePanel;
 
 // The main window: the menu of actions, the clinic-name header, the hover help and the four
@@ -47,6 +49,8 @@ class Frm1 : public QWidget
     SettingsMenu* settingsMenu() const { return frame8_; }
     ClinicPanel* clinicPanel() const { return frame9_; }
     ThemePanel* themePanel() const { return frame6_; }
+    ServerPanel* serverPanel() const { return serverPanel_; }
+    TextSizePanel* textSizePanel() const { return textSizePanel_; }
 
     static QString siteAddress();
 
@@ -58,6 +62,7 @@ class Frm1 : public QWidget
   private:
     void buildRecordSets();
     void buildMenu();
+    void describeMenu();
     void buildHeaderAndBanner();
     void buildPanels();
     void Form_Load();
@@ -78,6 +83,7 @@ class Frm1 : public QWidget
     QString askForCode();
     void showExitPrompt(int leftTwips, int topTwips);
     void themeStored();
+    void storeChanged();
     QAbstractButton* menuButton(const QString& name, const QString& caption, int slot);
 
     QList<RecordSet*> adodc_;
@@ -89,8 +95,10 @@ class Frm1 : public QWidget
     QLineEdit* text3_ = nullptr;
     EnrolmentPanel* frame10_ = nullptr;
     SettingsMenu* frame8_ = nullptr;
+    TextSizePanel* textSizePanel_ = nullptr;
     ClinicPanel* frame9_ = nullptr;
     ThemePanel* frame6_ = nullptr;
+    ServerPanel* serverPanel_ = nullptr;
     std::unique_ptr<FrmTest> testScreen_;
     bool startRefused_ = false;
 };

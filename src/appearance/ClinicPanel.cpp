@@ -3,6 +3,7 @@
 #include "appearance/PanelButton.h"
 #include "appearance/SettingsCommit.h"
 #include "data/RecordSet.h"
+#include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/Twips.h"
 
@@ -23,6 +24,19 @@ ClinicPanel::ClinicPanel(RecordSet& settings, QWidget* mainWindow)
                 twipsRect(3180, 1680, 855, 495), [this] { Command64_Click(); });
     panelButton(this, QStringLiteral("Command7"), QStringLiteral("انصراف"),
                 twipsRect(2100, 1680, 855, 495), [this] { Command7_Click(); });
+    Accessible::describeChildren(
+        this,
+        {{"Text2", QStringLiteral("نام کلینیک"),
+          QStringLiteral(
+              "نامی که بالای برنامه و در گزارش‌ها نوشته می‌شود")},
+         {"Text14", QStringLiteral("آدرس کلینیک"),
+          QStringLiteral(
+              "آدرسی که در گزارش‌های چاپی نوشته می‌شود")},
+         {"Command64", QStringLiteral("ذخیره نام و آدرس"),
+          QStringLiteral(
+              "نام و آدرس نوشته‌شده را ذخیره می‌کند و این بخش را می‌بندد")},
+         {"Command7", QStringLiteral("انصراف"),
+          QStringLiteral("این بخش را بدون ذخیره می‌بندد")}});
     hide();
 }
 

@@ -14,6 +14,17 @@ bool SettingsCommit::commit(const QString& headline)
     return stored;
 }
 
+bool SettingsCommit::storeOne(RecordSet& settings, const QString& column, const QString& value,
+                              const QString& headline)
+{
+    SettingsCommit write(settings);
+    settings.refresh();
+    settings.setField(column, value);
+    const bool stored = write.commit(headline);
+    settings.refresh();
+    return stored;
+}
+
 QString SettingsCommit::failureReason() const
 {
     if (failures_.failed())

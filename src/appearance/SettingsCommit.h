@@ -17,6 +17,11 @@ class SettingsCommit
     // Commits the current row. On failure shows "headline" with the reason and returns false.
     bool commit(const QString& headline);
 
+    // Stores one setting as a handler's whole write: the stored row is read again first, so that
+    // text typed and not saved elsewhere (the clinic panel's Cancel) is not stored with it.
+    static bool storeOne(RecordSet& settings, const QString& column, const QString& value,
+                         const QString& headline);
+
   private:
     QString failureReason() const;
 

@@ -3,7 +3,10 @@
 #include "appearance/ClinicPanel.h"
 #include "appearance/PanelButton.h"
 #include "appearance/ThemePanel.h"
+#include "ui/Accessible.h"
 #include "ui/Twips.h"
+
+#include <QPushButton>
 
 SettingsMenu::SettingsMenu(QWidget* mainWindow) : QFrame(mainWindow)
 {
@@ -15,7 +18,62 @@ SettingsMenu::SettingsMenu(QWidget* mainWindow) : QFrame(mainWindow)
                 twipsRect(120, 840, 1905, 555), [this] { Command67_Click(); });
     panelButton(this, QStringLiteral("Command69"), QStringLiteral("خروج"),
                 twipsRect(480, 1500, 1185, 435), [this] { Command69_Click(); });
+    buildAddedRow(mainWindow);
+    Accessible::describeChildren(
+        this,
+        {{"Command68", QStringLiteral("تغییر تم برنامه"),
+          QStringLiteral(
+              "فهرست تم‌ها را باز می‌کند تا ظاهر برنامه عوض شود")},
+         {"Command67", QStringLiteral("تعریف نام کلینیک"),
+          QStringLiteral(
+              "نام و آدرس کلینیک را برای سربرگ و گزارش‌ها می‌گیرد")},
+         {"Command69", QStringLiteral("خروج از تنظیمات"),
+          QStringLiteral("فهرست تنظیمات را می‌بندد")}});
     hide();
+}
+
+// The entries added to the designed menu, side by side in a row just below it: the text size
+// of the test screen and the server a clinic network's workstations share.
+void SettingsMenu::buildAddedRow(QWidget* mainWindow)
+{
+    added_ = new QFrame(mainWindow);
+    added_->setObjectName(QStringLiteral("Frame8Added"));
+    added_->setFrameShape(QFrame::StyledPanel);
+    added_->setGeometry(twipsRect(6060, 3780 + 2055, 2175, 645));
+    QPushButton* textSize =
+        panelButton(added_, QStringLiteral("CmdTextSize"), QStringLiteral("اندازهٔ متن"),
+                    twipsRect(825, 60, 1290, 525), [this] {
+                        reopenBeside();
+                        emit textSizePanelRequested();
+                    });
+    Accessible::describe(
+        textSize, QStringLiteral("اندازهٔ متن صفحهٔ آزمون"),
+        QStringLiteral(
+            "پنل بزرگ‌کردن پرسش‌ها و دکمه‌های صفحهٔ آزمون را "
+            "باز می‌کند"));
+    QPushButton* server = panelButton(added_, QStringLiteral("ServerPanelButton"),
+                                      QStringLiteral("سرور"), twipsRect(60, 60, 705, 525), [this] {
+                                          reopenBeside();
+                                          emit serverPanelRequested();
+                                      });
+    Accessible::describe(
+        server, QStringLiteral("سرور پایگاه داده"),
+        QStringLiteral(
+            "پایگاه داده مشترک چند ایستگاه را انتخاب می‌کند"));
+    added_->hide();
+}
+
+void SettingsMenu::showEvent(QShowEvent* event)
+{
+    QFrame::showEvent(event);
+    added_->show();
+    added_->raise();
+}
+
+void SettingsMenu::hideEvent(QHideEvent* event)
+{
+    QFrame::hideEvent(event);
+    added_->hide();
 }
 
 void SettingsMenu::open()

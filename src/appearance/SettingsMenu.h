@@ -2,9 +2,11 @@
 
 #include <QFrame>
 
-// Panel Frame8 of the main window: the settings menu, which asks for the theme panel or the
-// clinic panel beside itself. Each request starts from a main window with no panel open; the
-// menu then shows itself again before the chosen panel opens.
+// Panel Frame8 of the main window: the settings menu, which asks for the theme panel, the
+// clinic panel, the text size panel or the server panel beside itself. Each request starts from
+// a main window with no panel open; the menu then shows itself again before the chosen panel
+// opens. The menu keeps its designed size and buttons; the entries added later stand in a row of
+// their own just below it (Frame8Added), shown and hidden with it.
 class SettingsMenu : public QFrame
 {
     Q_OBJECT
@@ -12,18 +14,26 @@ class SettingsMenu : public QFrame
   public:
     explicit SettingsMenu(QWidget* mainWindow);
 
-    // Shows the panel at its place.
+    // Shows the menu at its place in the main window.
     void open();
 
   signals:
-    // The main window's panels are to be hidden (this menu among them).
     void panelsHideRequested();
     void themePanelRequested();
     void clinicPanelRequested();
+    void textSizePanelRequested();
+    void serverPanelRequested();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void Command68_Click();
     void Command67_Click();
     void Command69_Click();
+    void buildAddedRow(QWidget* mainWindow);
     void reopenBeside();
+
+    QFrame* added_ = nullptr; // the row of added entries below the menu
 };

@@ -4,6 +4,7 @@
 #include "appearance/SettingsCommit.h"
 #include "data/Columns.h"
 #include "data/RecordSet.h"
+#include "ui/Accessible.h"
 #include "ui/Twips.h"
 
 #include <QLineEdit>
@@ -27,14 +28,23 @@ ThemePanel::ThemePanel(RecordSet& settings, QWidget* mainWindow)
     addThemeButton("Command53", QStringLiteral("تم شماره 11"), 11);
     panelButton(this, QStringLiteral("Command46"), QStringLiteral("خروج"),
                 twipsRect(720, 6900, 1185, 435), [this] { Command46_Click(); });
+    Accessible::describeChildren(
+        this,
+        {{"Command46", QStringLiteral("خروج از فهرست تم‌ها"),
+          QStringLiteral("فهرست تم‌ها را بدون تغییر می‌بندد")}});
     hide();
 }
 
 void ThemePanel::addThemeButton(const char* name, const QString& caption, int number)
 {
-    panelButton(this, QString::fromLatin1(name), caption,
-                twipsRect(240, 240 + 600 * (number - 1), 2145, 555),
-                [this, number] { ThemeButton_Click(number); });
+    QPushButton* button = panelButton(this, QString::fromLatin1(name), caption,
+                                      twipsRect(240, 240 + 600 * (number - 1), 2145, 555),
+                                      [this, number] { ThemeButton_Click(number); });
+    Accessible::describe(
+        button, QStringLiteral("تم شماره %1").arg(number),
+        QStringLiteral(
+            "ظاهر برنامه را به تم شماره %1 تغییر می‌دهد و برنامه را دوباره باز می‌کند")
+            .arg(number));
 }
 
 void ThemePanel::open()
@@ -58,14 +68,8 @@ void ThemePanel::ThemeButton_Click(int number)
         emit themeStored();
 }
 
-// The stored name and address are read again first, so that text left by the clinic panel's
-// Cancel is not stored with the theme.
 bool ThemePanel::storeTheme(int number)
 {
-    SettingsCommit write(settings_);
-    settings_.refresh();
-    settings_.setField(SettingsColumn::Theme, QString::number(number));
-    const bool stored = write.commit(QStringLiteral("تم برنامه عوض نشد."));
-    settings_.refresh();
-    return stored;
+    return SettingsCommit::storeOne(settings_, SettingsColumn::Theme, QString::number(number),
+                                    QStringLiteral("تم برنامه عوض نشد."));
 }

@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/DurableFile.h"
 #include "data/ProgramPaths.h"
+#include "data/ServerSnapshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -106,20 +107,28 @@ QString integrityProblem(const QString& path)
                : QStringLiteral("نسخه ساخته‌شده سالم نبود: %1").arg(problem);
 }
 
-// Writes the snapshot under a temporary name, checks it and puts it in place.
-QString makeSnapshot(const QDir& dir, const QDate& day)
+// SQLite's consistent copy of the live file, written at temporary.
+QString vacuumInto(const QString& temporary)
 {
-    const QString target = dir.absoluteFilePath(fileName(day));
-    const QString temporary = target + temporarySuffix();
     // A connection of its own: the snapshot may be taken on a thread other than the screens'.
     ScopedConnection live(Database::absolutePath(Database::File::Subjects),
                           Database::Access::ReadOnly);
     if (!live.isOpen())
         return live.db().lastError().text();
     QSqlQuery vacuum(live.db());
-    QString problem;
     if (!vacuum.exec(QStringLiteral("VACUUM INTO ") + sqlText(temporary)))
-        problem = vacuum.lastError().text();
+        return vacuum.lastError().text();
+    return {};
+}
+
+// Writes the snapshot under a temporary name, checks it and puts it in place. On a server the
+// snapshot is of its subject tables, read in one consistent transaction.
+QString makeSnapshot(const QDir& dir, const QDate& day)
+{
+    const QString target = dir.absoluteFilePath(fileName(day));
+    const QString temporary = target + temporarySuffix();
+    QString problem = Database::isServer(Database::File::Subjects) ? ServerSnapshot::fill(temporary)
+                                                                   : vacuumInto(temporary);
     if (problem.isEmpty())
         problem = integrityProblem(temporary);
     if (problem.isEmpty()) {
@@ -188,8 +197,6 @@ QList<QDate> daysToKeep(QList<QDate> days)
 
 QString runAtStart(const QDateTime& now)
 {
-    if (Database::isServer(Database::File::Subjects))
-        return {}; // the subjects are not in this workstation's file: the server keeps them
     QString problem = prepareFolder();
     if (problem.isEmpty()) {
         const QDir dir(ProgramPaths::absolute(folder()));

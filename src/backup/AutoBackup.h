@@ -9,7 +9,8 @@
 
 // The daily snapshot of the subject database, made at the first start of each day into
 // Back/auto/ of the program folder. A snapshot is SQLite's own consistent copy of the live file
-// (never a raw copy), checked for integrity before it is put in place durably, owner-only,
+// (never a raw copy) or, when the subjects live on a server, a snapshot of its subject tables
+// in a file of the same kind, checked for integrity before it is put in place durably, owner-only,
 // under a name that sorts by date and carries the Solar Hijri date:
 //     auto-2026-12-10 (1405.9.19).mdbB
 // The last 7 snapshots are kept, and the newest of each of the 4 latest ISO weeks that have

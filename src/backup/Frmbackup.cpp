@@ -8,6 +8,8 @@
 #include "data/Database.h"
 #include "data/ProgramPaths.h"
 #include "data/RecordSet.h"
+#include "data/ServerSnapshot.h"
+#include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
 #include "ui/Notice.h"
 #include "ui/Twips.h"
@@ -157,6 +159,33 @@ void Frmbackup::buildRows()
     connect(b2_, &QPushButton::clicked, this, &Frmbackup::b2_Click);
     connect(visualButtonEx2_, &QPushButton::clicked, this, &Frmbackup::VisualButtonEx2_Click);
     connect(visualButtonEx3_, &QPushButton::clicked, this, &Frmbackup::VisualButtonEx3_Click);
+    describeControls();
+}
+
+void Frmbackup::describeControls()
+{
+    Accessible::describeChildren(
+        this,
+        {{"Command1", QStringLiteral("خروج"),
+          QStringLiteral("صفحه پشتیبان‌گیری را می‌بندد")},
+         {"Text1", QStringLiteral("پرونده پشتیبان تازه"),
+          QStringLiteral(
+              "مسیر و نام پرونده‌ای که نسخه پشتیبان در آن نوشته می‌شود")},
+         {"b1", QStringLiteral("انتخاب پرونده پشتیبان تازه"),
+          QStringLiteral(
+              "پنجره انتخاب پوشه و نام پرونده پشتیبان را باز می‌کند")},
+         {"VisualButtonEx2", QStringLiteral("تهیه نسخه پشتیبان"),
+          QStringLiteral(
+              "از داده‌های آزمودنی‌ها در پرونده برگزیده نسخه پشتیبان می‌سازد")},
+         {"Text2", QStringLiteral("پرونده پشتیبان برای بازگردانی"),
+          QStringLiteral(
+              "مسیر و نام نسخه پشتیبانی که داده‌ها از آن بازگردانده می‌شوند")},
+         {"b2", QStringLiteral("انتخاب پرونده پشتیبان برای بازگردانی"),
+          QStringLiteral(
+              "پنجره انتخاب نسخه پشتیبان برای بازگردانی را باز می‌کند")},
+         {"VisualButtonEx3", QStringLiteral("بازگردانی نسخه پشتیبان"),
+          QStringLiteral(
+              "داده‌های آزمودنی‌ها را با نسخه پشتیبان برگزیده جایگزین می‌کند")}});
 }
 
 void Frmbackup::Form_Load()
@@ -230,27 +259,8 @@ void Frmbackup::b2_Click()
     browseInto(text2_, false);
 }
 
-// Backups here copy the subject file; while the subjects live on a server that file is not
-// theirs, and the server's own backups keep them.
-bool Frmbackup::refusedOnServer()
-{
-    if (!Database::isServer(Database::File::Subjects))
-        return false;
-    message(
-        QMessageBox::Warning, errorTitle,
-        QStringLiteral(
-            "اطلاعات آزمودنی‌ها روی سرور پایگاه داده «%1» است؛ "
-            "نسخه پشتیبان و بازیابی آن را مدیر سرور با ابزار "
-            "پشتیبان‌گیری سرور انجام می‌دهد. از این صفحه چیزی تغییر "
-            "نکرد.")
-            .arg(Database::shownName(Database::File::Subjects)));
-    return true;
-}
-
 void Frmbackup::VisualButtonEx2_Click()
 {
-    if (refusedOnServer())
-        return;
     guarded([this] { MakeBackup(); },
             [this](const QString& error) {
                 message(QMessageBox::NoIcon, QStringLiteral("Error"), error);
@@ -259,8 +269,6 @@ void Frmbackup::VisualButtonEx2_Click()
 
 void Frmbackup::VisualButtonEx3_Click()
 {
-    if (refusedOnServer())
-        return;
     guarded([this] { RestoreBackup(); },
             [this](const QString& error) {
                 message(QMessageBox::Warning, errorTitle,
@@ -287,9 +295,11 @@ void Frmbackup::MakeBackup()
                 QStringLiteral("عدم موفقيت در تهيه نسخه پشتيبان"));
         return;
     }
+    // On a server the backup is a snapshot of its subject tables, in a file of the same kind.
+    const bool onServer = Database::isServer(Database::File::Subjects);
     // The one file is a complete copy only when no confirmed change waits outside it.
     QString busy;
-    if (!Database::release(Database::File::Subjects, &busy)) {
+    if (!onServer && !Database::release(Database::File::Subjects, &busy)) {
         message(QMessageBox::Critical, defaultTitle,
                 QStringLiteral("اشکال در ايجاد نسخه پشتيباني") + QStringLiteral("\r\n") + busy);
         return;
@@ -297,7 +307,8 @@ void Frmbackup::MakeBackup()
     const QString live = Database::absolutePath(Database::File::Subjects);
     if (!runCopy([&](const CopyProgress& progress) {
             QString problem;
-            const bool copied = copyInBlocks(live, target, progress, &problem);
+            const bool copied = onServer ? ServerSnapshot::write(target, progress, &problem)
+                                         : copyInBlocks(live, target, progress, &problem);
             Notice::tell(QApplication::activeWindow(), copyFailure(problem, target));
             return copied;
         }))

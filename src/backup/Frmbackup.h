@@ -40,6 +40,7 @@ class Frmbackup : public QWidget
   private:
     void buildControls();
     void buildRows();
+    void describeControls();
     QPushButton* button(const QString& name, const QString& caption, const QRect& place);
     void Form_Load();
     void Timer1_Timer();
@@ -48,7 +49,6 @@ class Frmbackup : public QWidget
     void VisualButtonEx2_Click();
     void VisualButtonEx3_Click();
     void Command1_Click();
-    bool refusedOnServer();
     void MakeBackup();
     void RestoreBackup();
     void browseInto(QLineEdit* box, bool forSaving);

@@ -6,6 +6,8 @@
 #include "data/DurableFile.h"
 #include "data/ProgramPaths.h"
 #include "data/SchemaCopy.h"
+#include "data/ServerSnapshot.h"
+#include "data/SubjectHistory.h"
 #include "ui/ApplicationEnd.h"
 
 #include <QDir>
@@ -55,7 +57,8 @@ QString subjectCount(const QSqlDatabase& db)
 
 QString liveSubjectCount()
 {
-    if (!QFileInfo::exists(Database::absolutePath(Database::File::Subjects)))
+    if (!Database::isServer(Database::File::Subjects) &&
+        !QFileInfo::exists(Database::absolutePath(Database::File::Subjects)))
         return QStringLiteral("0");
     return subjectCount(Database::connection(Database::File::Subjects));
 }
@@ -64,9 +67,15 @@ QString liveSubjectCount()
 // it: the backup's file name, and the number of subjects before and after.
 SchemaCopy::InTransaction restoreNote(const QString& backupPath)
 {
-    return [fileName = QFileInfo(backupPath).fileName(),
-            before = liveSubjectCount()](QSqlDatabase& db) {
+    return [fileName = QFileInfo(backupPath).fileName(), before = liveSubjectCount(),
+            onServer = Database::isServer(Database::File::Subjects)](QSqlDatabase& db) {
         QString error;
+        // A local file is given its administrations when it is opened; a server is given
+        // them here, with the rows.
+        if (onServer && !SubjectHistory::seed(db, &error))
+            return QStringLiteral(
+                       "سابقه آزمون‌های آزمودنی‌ها ساخته نشد: %1")
+                .arg(error);
         const AuditTrail::Change change{fileName, before, subjectCount(db)};
         if (!AuditTrail::append(db, AuditTrail::Action::Restore, QString(), {change}, &error))
             return QStringLiteral("ردیف بازیابی در سابقه تغییرات نوشته نشد: %1").arg(error);
@@ -106,6 +115,17 @@ Outcome replaceLive(const QString& rebuilt, const QDateTime& now, const CopyProg
     return {true, QString(), QMessageBox::NoIcon};
 }
 
+// The server's subject tables replaced by the rows of the checked file, in one transaction,
+// after a safety snapshot of what it held.
+Outcome replaceOnServer(const QString& rebuilt, const QDateTime& now, const CopyProgress& progress)
+{
+    QDir().mkpath(ProgramPaths::backupFolder());
+    const QString problem = ServerSnapshot::replace(rebuilt, safetyCopyPath(now), progress);
+    if (!problem.isEmpty())
+        return copyFailed(problem);
+    return {true, QString(), QMessageBox::NoIcon};
+}
+
 } // namespace
 
 QString safetyCopyPath(const QDateTime& now)
@@ -132,7 +152,9 @@ Outcome place(const QString& backupPath, const QDateTime& now, const CopyProgres
             QStringLiteral(
                 "پرونده «%1» نسخه پشتیبان اطلاعات آزمودنی‌ها نیست و بازیابی نشد.\n%2")
                 .arg(QDir::toNativeSeparators(backupPath), problem));
-    const Outcome outcome = replaceLive(rebuilt, now, progress);
+    const Outcome outcome = Database::isServer(Database::File::Subjects)
+                                ? replaceOnServer(rebuilt, now, progress)
+                                : replaceLive(rebuilt, now, progress);
     removeStaged(rebuilt);
     return outcome;
 }

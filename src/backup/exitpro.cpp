@@ -2,6 +2,7 @@
 
 #include "backup/ExitArtwork.h"
 #include "backup/Frmbackup.h"
+#include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
 #include "ui/Fonts.h"
 #include "ui/ImageButton.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimer>
 
@@ -35,6 +37,10 @@ exitpro::exitpro(QWidget* parent) : QWidget(parent, Qt::Window)
     check1_->setPalette(colours);
     check1_->setAutoFillBackground(true);
     check1_->setAttribute(Qt::WA_NoMousePropagation);
+    Accessible::describe(
+        check1_, QStringLiteral("تهیه نسخه پشتیبان"),
+        QStringLiteral(
+            "اگر زده شود، پیش از بسته شدن برنامه صفحه پشتیبان‌گیری باز می‌شود"));
 
     buildButtons();
     buildTimers();
@@ -162,6 +168,22 @@ void exitpro::mouseMoveEvent(QMouseEvent* event)
 {
     Form_MouseMove();
     QWidget::mouseMoveEvent(event);
+}
+
+// From the keyboard: Enter confirms, Escape cancels, Space ticks the box.
+void exitpro::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        k2_Click();
+        break;
+    case Qt::Key_Escape:
+        c2_Click();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 // Closed by its own close control, the prompt has run neither Confirm nor Cancel, and no

@@ -55,7 +55,11 @@ bool append(QSqlDatabase& db, const QString& action, const QString& code,
     return true;
 }
 
-QList<Entry> entries(const QString& code, QString* error)
+namespace {
+
+// The rows the statement selects (text as given; bound values already added), in its order.
+QList<Entry> read(const QString& condition, const QString& order, const QVariantList& values,
+                  QString* error)
 {
     QList<Entry> all;
     QSqlDatabase db = Database::connection(Database::File::Subjects);
@@ -68,9 +72,10 @@ QList<Entry> entries(const QString& code, QString* error)
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("SELECT \"At\", \"User\", \"Host\", \"Action\", \"Code\", \"Field\", "
-                       "\"OldValue\", \"NewValue\" FROM \"%1\" WHERE \"Code\" = ? ORDER BY \"ID\"")
-            .arg(TableName::AuditTrail));
-    query.addBindValue(code);
+                       "\"OldValue\", \"NewValue\", \"ID\" FROM \"%1\"%2 ORDER BY %3")
+            .arg(TableName::AuditTrail, condition, order));
+    for (const QVariant& value : values)
+        query.addBindValue(value);
     if (!query.exec()) {
         if (error)
             *error = query.lastError().text();
@@ -78,9 +83,33 @@ QList<Entry> entries(const QString& code, QString* error)
     }
     while (query.next()) {
         const auto text = [&query](int column) { return query.value(column).toString(); };
-        all << Entry{text(0), text(1), text(2), text(3), text(4), {text(5), text(6), text(7)}};
+        all << Entry{text(0),
+                     text(1),
+                     text(2),
+                     text(3),
+                     text(4),
+                     {text(5), text(6), text(7)},
+                     query.value(8).toLongLong()};
     }
     return all;
+}
+
+} // namespace
+
+QList<Entry> entries(const QString& code, QString* error)
+{
+    return read(QStringLiteral(" WHERE \"Code\" = ?"), QStringLiteral("\"ID\""),
+                {code.isNull() ? QStringLiteral("") : code}, error);
+}
+
+QList<Entry> latest(qint64 before, int limit, QString* error)
+{
+    QVariantList values;
+    if (before > 0)
+        values << before;
+    values << limit;
+    return read(before > 0 ? QStringLiteral(" WHERE \"ID\" < ?") : QString(),
+                QStringLiteral("\"ID\" DESC LIMIT ?"), values, error);
 }
 
 QString currentUser()

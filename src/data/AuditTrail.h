@@ -33,6 +33,7 @@ struct Entry
     QString action;
     QString code;
     Change change;
+    qint64 id = 0; // the row's place in the trail: later rows have larger ids
 };
 
 // The fields whose values differ between before and after (matched by position).
@@ -48,8 +49,14 @@ bool append(const QString& action, const QString& code, const QList<Change>& cha
 bool append(QSqlDatabase& db, const QString& action, const QString& code,
             const QList<Change>& changes, QString* error);
 
-// The subject's trail, oldest first; empty when there is none or reading failed.
+// The subject's trail, oldest first (an empty code: the rows of no subject, as a restore's);
+// empty when there is none or reading failed.
 QList<Entry> entries(const QString& code, QString* error = nullptr);
+
+// Up to limit rows of the whole registry's trail (restores included), newest first, all older
+// than the row with id before (0: from the newest row). One indexed range read, whatever the
+// trail's length. Empty when there are none or reading failed (error then says why).
+QList<Entry> latest(qint64 before, int limit, QString* error = nullptr);
 
 // The operating-system user and the computer's name, as recorded.
 QString currentUser();

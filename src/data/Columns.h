@@ -14,11 +14,13 @@ inline const QString Administrations = QStringLiteral("Administration");
 inline const QString AuditTrail = QStringLiteral("AuditTrail");
 } // namespace TableName
 
-// Table Theme: the theme number, the clinic's name and its address.
+// Table Theme: the theme number, the clinic's name and its address, and the size of the test
+// screen's text in percent (empty in files of earlier versions: the designed size).
 namespace SettingsColumn {
 inline const QString Theme = QStringLiteral("TH");
 inline const QString Name = QStringLiteral("Name");
 inline const QString Address = QStringLiteral("Adress");
+inline const QString TextSize = QStringLiteral("TextSize");
 } // namespace SettingsColumn
 
 // Columns that several tables share: the database-assigned row number, and the subject's code,

@@ -66,6 +66,16 @@ bool runAll(QSqlDatabase& db, const QStringList& statements, QString* error)
     return true;
 }
 
+QStringList columnNames(QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery info(db);
+    info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Schema::quoted(table)));
+    QStringList columns;
+    while (info.next())
+        columns << info.value(1).toString();
+    return columns;
+}
+
 // Missing columns or tables, described in Persian; empty when the schema is complete.
 QString schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables)
 {
@@ -81,11 +91,7 @@ QString schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables)
                 continue; // a file of an earlier version: the table is made when it is opened
             return QStringLiteral("جدول «%1» در این پرونده نیست.").arg(table.name);
         }
-        QSqlQuery info(db);
-        info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Schema::quoted(table.name)));
-        QStringList columns;
-        while (info.next())
-            columns << info.value(1).toString();
+        const QStringList columns = columnNames(db, table.name);
         for (const QString& column : table.columns) {
             if (!columns.contains(column, Qt::CaseInsensitive))
                 return QStringLiteral("ستون «%1» در جدول «%2» نیست.").arg(column, table.name);
@@ -94,22 +100,31 @@ QString schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables)
     return {};
 }
 
-// Files of earlier versions lack the tables added since: they are made, empty, in one
-// transaction. Empty text when done, else SQLite's reason.
+// Files of earlier versions lack the tables and columns added since: they are made, empty, in
+// one transaction. Empty text when done, else SQLite's reason.
 QString addLaterTables(QSqlDatabase& db, const QList<TableSchema>& tables)
 {
     QList<TableSchema> missing;
+    QStringList addedColumns;
     const QStringList present = db.tables();
     for (const TableSchema& table : tables) {
-        if (table.addedLater && !present.contains(table.name, Qt::CaseInsensitive))
-            missing << table;
+        if (!present.contains(table.name, Qt::CaseInsensitive)) {
+            if (table.addedLater)
+                missing << table;
+            continue;
+        }
+        const QStringList columns = columnNames(db, table.name);
+        for (const QString& column : table.columnsAddedLater) {
+            if (!columns.contains(column, Qt::CaseInsensitive))
+                addedColumns << Schema::addColumnStatement(table, column);
+        }
     }
-    if (missing.isEmpty())
+    if (missing.isEmpty() && addedColumns.isEmpty())
         return {};
     QString error;
     if (!db.transaction())
         return db.lastError().text();
-    if (SchemaCopy::create(db, missing, &error) && db.commit())
+    if (SchemaCopy::create(db, missing, &error) && runAll(db, addedColumns, &error) && db.commit())
         return {};
     if (error.isEmpty())
         error = db.lastError().text();

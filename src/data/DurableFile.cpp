@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstring>
@@ -111,6 +112,24 @@ bool replace(const QString& from, const QString& to, QString* error)
         return false;
     }
     flushFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+bool write(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QFileInfo target(path);
+    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                           QStringLiteral(".XXXXXX.part"));
+    if (!partial.open() || !partial.setPermissions(QFile::ReadOwner | QFile::WriteOwner) ||
+        partial.write(bytes) != bytes.size() || !partial.flush()) {
+        if (error)
+            *error = partial.errorString();
+        return false;
+    }
+    partial.close();
+    if (!replace(partial.fileName(), path, error))
+        return false;
+    partial.setAutoRemove(false); // its name is gone: the file is the target now
     return true;
 }
 

@@ -22,6 +22,10 @@ bool flushFolder(const QString& folder);
 // On failure returns false and puts the platform's reason into error; from is left in place.
 bool replace(const QString& from, const QString& to, QString* error = nullptr);
 
+// Writes bytes as the whole content of an owner-only file at path: a temporary file beside it,
+// put in place by replace(). False with the platform's reason; path is then as it was.
+bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
 // Test seam: when set, told of every step taken, in order: "flush PATH", "rename FROM TO",
 // "folder PATH".
 void setTrace(std::function<void(const QString& step)> trace);

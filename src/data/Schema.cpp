@@ -46,7 +46,8 @@ static QString constraintIn(const QString& constraint, Dialect dialect)
 QList<TableSchema> settingsTables()
 {
     using namespace SettingsColumn;
-    return {{TableName::Settings, {Theme, Name, Address}, false}};
+    return {
+        {TableName::Settings, {Theme, Name, Address, TextSize}, false, {}, {}, false, {TextSize}}};
 }
 
 static QStringList answerColumns()
@@ -105,6 +106,13 @@ QStringList createStatements(const QList<TableSchema>& tables, Dialect dialect)
                           .arg(identifier(table.name, dialect), parts.join(QStringLiteral(", ")));
     }
     return statements;
+}
+
+QString addColumnStatement(const TableSchema& table, const QString& column)
+{
+    return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+        .arg(bracketed(table.name), bracketed(column),
+             table.declared.value(column, QStringLiteral("TEXT")));
 }
 
 // Lookups by code and the code finder's selectors stay fast on large registries.

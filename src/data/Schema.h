@@ -13,6 +13,7 @@ struct TableSchema
     QHash<QString, QString> declared = {}; // column -> its declaration, when not plain TEXT
     QString constraint = {};               // a table constraint, e.g. UNIQUE(...)
     bool addedLater = false; // missing in files of earlier versions: created when they are opened
+    QStringList columnsAddedLater = {}; // of columns, likewise: added when such a file is opened
 };
 
 namespace Schema {
@@ -35,6 +36,8 @@ QList<TableSchema> subjectTables();
 // schema stored in existing files stays recognisably ours. On a server the subject codes are
 // unique and every text compares by code point, as SQLite compares.
 QStringList createStatements(const QList<TableSchema>& tables, Dialect dialect = Dialect::SQLite);
+// Adds one of the table's columns to a file that lacks it (SQLite).
+QString addColumnStatement(const TableSchema& table, const QString& column);
 QStringList indexStatements(const QList<TableSchema>& tables, Dialect dialect = Dialect::SQLite);
 // "name": always an identifier, never a string, in both dialects.
 QString quoted(const QString& identifier);

@@ -1,12 +1,20 @@
 #include "data/ServerStore.h"
 
+#include "data/Database.h"
+#include "data/DurableFile.h"
+#include "data/ProgramPaths.h"
 #include "data/Schema.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QUuid>
 
 namespace ServerStore {
 
@@ -164,9 +172,72 @@ bool isChosen()
     return !chosenUri().isEmpty();
 }
 
+bool isOverridden()
+{
+    return !qEnvironmentVariable(Variable).trimmed().isEmpty();
+}
+
 QString chosenUri()
 {
-    return qEnvironmentVariable(Variable).trimmed();
+    return isOverridden() ? qEnvironmentVariable(Variable).trimmed() : storedUri();
+}
+
+QString choiceFile()
+{
+    return QStringLiteral("DBM/Server.uri");
+}
+
+// The stored choice is read once per program folder (every use of the store asks for it).
+struct StoredChoice
+{
+    QMutex lock;
+    QString folder;
+    QString uri;
+};
+
+static StoredChoice& storedChoice()
+{
+    static StoredChoice choice;
+    return choice;
+}
+
+QString storedUri()
+{
+    StoredChoice& choice = storedChoice();
+    const QMutexLocker locker(&choice.lock);
+    const QString folder = ProgramPaths::folder();
+    if (choice.folder != folder) {
+        QFile file(ProgramPaths::absolute(choiceFile()));
+        choice.uri = file.open(QIODevice::ReadOnly)
+                         ? QString::fromUtf8(file.read(64 * 1024)).trimmed()
+                         : QString();
+        choice.folder = folder;
+    }
+    return choice.uri;
+}
+
+bool store(const QString& uri, QString* problem)
+{
+    const QString path = ProgramPaths::absolute(choiceFile());
+    QString error;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const bool stored = uri.isEmpty() ? (!QFileInfo::exists(path) || QFile::remove(path))
+                                      : DurableFile::write(path, uri.toUtf8() + '\n', &error);
+    if (!stored) {
+        *problem =
+            QStringLiteral("انتخاب این ایستگاه در «%1» نوشته نشد. %2").arg(choiceFile(), error);
+        return false;
+    }
+    if (uri.isEmpty())
+        DurableFile::flushFolder(QFileInfo(path).absolutePath());
+    {
+        StoredChoice& choice = storedChoice();
+        const QMutexLocker locker(&choice.lock);
+        choice.folder = ProgramPaths::folder();
+        choice.uri = uri;
+    }
+    Database::closeAll();
+    return true;
 }
 
 bool parse(const QString& given, Address* address, QString* problem)
@@ -240,12 +311,35 @@ QString describe(const Address& address)
     return address.database + QLatin1Char('@') + where;
 }
 
+QString uriOf(const Address& address)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("postgresql"));
+    url.setUserName(address.user);
+    url.setPath(QLatin1Char('/') + address.database);
+    QUrlQuery options;
+    if (!address.host.isEmpty())
+        options.addQueryItem(QStringLiteral("host"), address.host);
+    if (address.port > 0)
+        options.addQueryItem(QStringLiteral("port"), QString::number(address.port));
+    if (!address.sslMode.isEmpty())
+        options.addQueryItem(QStringLiteral("sslmode"), address.sslMode);
+    url.setQuery(options);
+    return url.toString(QUrl::FullyEncoded);
+}
+
 QString open(QSqlDatabase& db)
 {
     Address address;
     QString problem;
     if (!parse(chosenUri(), &address, &problem))
         return problem;
+    return open(db, address);
+}
+
+QString open(QSqlDatabase& db, const Address& address)
+{
+    QString problem;
     db.setHostName(address.host);
     if (address.port > 0)
         db.setPort(address.port);
@@ -279,6 +373,26 @@ QString open(QSqlDatabase& db)
             .arg(describe(address), problem);
     }
     return {};
+}
+
+Connection::Connection() : name_(QStringLiteral("senvora-server-") + QUuid::createUuid().toString())
+{
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    problem_ = open(db_);
+}
+
+Connection::Connection(const Address& address)
+    : name_(QStringLiteral("senvora-server-") + QUuid::createUuid().toString())
+{
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    problem_ = open(db_, address);
+}
+
+Connection::~Connection()
+{
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
 }
 
 } // namespace ServerStore

@@ -7,7 +7,8 @@
 // variable SENVORA_DATABASE, holding a connection URI such as
 //   postgresql://user:password@host:5432/senvora
 //   postgresql://user@/senvora?host=/run/postgresql        (a Unix socket folder)
-// chooses it; unset or empty, the subject file in DBM/ is the store.
+// chooses it; unset or empty, the workstation's own choice (made on the server panel, kept in
+// DBM/Server.uri without any password) does; with neither, the subject file in DBM/ is the store.
 namespace ServerStore {
 
 struct Address
@@ -22,20 +23,57 @@ struct Address
 
 inline constexpr const char* Variable = "SENVORA_DATABASE";
 
-// Whether SENVORA_DATABASE chooses a server.
+// Whether a server is chosen (by SENVORA_DATABASE or by the workstation).
 bool isChosen();
 // The URI of the chosen server, as given.
 QString chosenUri();
+// Whether SENVORA_DATABASE is set: it then chooses, whatever the workstation stored.
+bool isOverridden();
+
+// The workstation's own choice, relative to the program folder, and the URI it holds (empty for
+// the local file).
+QString choiceFile();
+QString storedUri();
+// Stores uri (which must hold no password) as the workstation's choice, durably and owner-only;
+// the empty text chooses the local file. The connections are then released, so the next use
+// goes to the chosen store. False with the Persian reason (nothing changed).
+bool store(const QString& uri, QString* problem);
 
 // Reads a postgresql:// (or postgres://) URI; false with the Persian reason when it is not one.
 bool parse(const QString& uri, Address* address, QString* problem);
 // The server as the user is told of it: database@host[:port].
 QString describe(const Address& address);
+// The URI of the address, without its password.
+QString uriOf(const Address& address);
 
 // Connects db (a QPSQL connection) to the chosen server with bounded waits, and brings the
 // subject tables to this program's layout: an empty database is given them in one
 // transaction; a newer layout than ours is refused. Empty text when ready, else the Persian
 // reason (the connection is then closed).
 QString open(QSqlDatabase& db);
+// The same for the given address.
+QString open(QSqlDatabase& db, const Address& address);
+
+// A private connection to the chosen server, opened as open() does and removed when the object
+// goes; for work that must not share the screens' connection (another thread, a transaction of
+// its own).
+class Connection
+{
+  public:
+    Connection();
+    explicit Connection(const Address& address);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Empty when connected, else the Persian reason.
+    const QString& problem() const { return problem_; }
+    QSqlDatabase& db() { return db_; }
+
+  private:
+    QString name_;
+    QSqlDatabase db_;
+    QString problem_;
+};
 
 } // namespace ServerStore

@@ -164,6 +164,14 @@ QDateTime momentOf(const QString& text)
     return QDateTime::fromString(text, Qt::ISODate).toLocalTime();
 }
 
+QString shownMoment(const QString& text)
+{
+    const QDateTime local = momentOf(text);
+    return local.isValid() ? SolarHijriDate(local, 0) + QLatin1Char(' ') +
+                                 local.time().toString(QStringLiteral("HH:mm"))
+                           : text;
+}
+
 QDateTime enrolmentMoment(const QString& date, const QString& time, const QDateTime& fallback)
 {
     const QDate day = ParseSolarHijriDate(date);

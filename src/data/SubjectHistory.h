@@ -30,6 +30,10 @@ QString momentText(const QDateTime& moment);
 // The local time of a stored moment; invalid when the text is no such moment.
 QDateTime momentOf(const QString& text);
 
+// A stored moment as the screens show it: Solar Hijri date and HH:mm; the text itself when it
+// is no such moment.
+QString shownMoment(const QString& text);
+
 // The moment of an enrolment from its Solar Hijri date text ("Y/MM/DD") and its clock text
 // (e.g. "14:05:09" or "2:05:09 PM"); an unreadable time counts as midnight. When the date is
 // unreadable, the fallback moment is taken.

@@ -7,6 +7,7 @@
 #include "data/RecordSet.h"
 #include "data/SubjectHistory.h"
 #include "data/Transaction.h"
+#include "ui/Accessible.h"
 #include "ui/DigitKeys.h"
 #include "ui/Notice.h"
 #include "ui/TimedMessage.h"
@@ -124,12 +125,42 @@ void EnrolmentPanel::buildControls()
     command10_->setObjectName(QStringLiteral("Command10"));
     connect(command10_, &QPushButton::clicked, this, &EnrolmentPanel::Command10_Click);
 
+    describeControls();
+
     text15_ = hiddenBox(QStringLiteral("Text15"));
     text16_ = hiddenBox(QStringLiteral("Text16"));
     text17_ = hiddenBox(QStringLiteral("Text17"));
     text13_ = hiddenBox(QStringLiteral("Text13"));
     text12_ = hiddenBox(QStringLiteral("Text12"));
     text10_ = hiddenBox(QStringLiteral("Text10"));
+}
+
+void EnrolmentPanel::describeControls()
+{
+    Accessible::describeChildren(
+        this,
+        {{"Text11", QStringLiteral("کد آزمودنی"),
+          QStringLiteral(
+              "کدی که آزمودنی با آن شناخته می‌شود؛ تکراری پذیرفته نمی‌شود")},
+         {"Text6", QStringLiteral("نام"), QStringLiteral("نام کوچک آزمودنی")},
+         {"Text4", QStringLiteral("نام خانوادگی"), QStringLiteral("نام خانوادگی آزمودنی")},
+         {"Text5", QStringLiteral("سن"), QStringLiteral("سن آزمودنی به سال، با دو رقم")},
+         {"Combo1", QStringLiteral("وضعیت تأهل"),
+          QStringLiteral("مجرد یا متأهل بودن آزمودنی را از فهرست برگزینید")},
+         {"Text8", QStringLiteral("تاریخ ثبت نام"),
+          QStringLiteral(
+              "تاریخ امروز به تقویم شمسی، که می‌توان آن را تغییر داد")},
+         {"Text9", QStringLiteral("ساعت ثبت نام"),
+          QStringLiteral(
+              "ساعت ثبت نام که برنامه خود آن را می‌نویسد")},
+         {"Combo2", QStringLiteral("جنس"), QStringLiteral("جنس آزمودنی را از فهرست برگزینید")},
+         {"Combo3", QStringLiteral("گروه"),
+          QStringLiteral("گروهی که آزمودنی در آن است را از فهرست برگزینید")},
+         {"Text7", QStringLiteral("تحصیلات"), QStringLiteral("میزان تحصیلات آزمودنی")},
+         {"Command8", QStringLiteral("ذخیره آزمودنی"),
+          QStringLiteral("آزمودنی را با این مشخصات ثبت می‌کند")},
+         {"Command10", QStringLiteral("انصراف از ثبت نام"),
+          QStringLiteral("برگه ثبت نام را بدون ذخیره می‌بندد")}});
 }
 
 // Rows run right to left: each entry has its label on its right.

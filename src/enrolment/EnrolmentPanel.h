@@ -52,6 +52,7 @@ class EnrolmentPanel : public QFrame
     };
 
     void buildControls();
+    void describeControls();
     void buildLayout();
     void bindColumns();
     void setTabOrder();

@@ -1,6 +1,7 @@
 #include "history/FrmGroupPicture.h"
 
 #include "history/HistoryCharts.h"
+#include "history/RegistryTrail.h"
 #include "questionnaire/Questionnaires.h"
 #include "scoring/PrintResultReport.h"
 #include "ui/Accessible.h"
@@ -44,6 +45,7 @@ FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
             "جدولی که برای هر نتیجه آزمون شمار آزمودنی‌ها را نشان می‌دهد"));
     bandTable_->setHorizontalHeaderLabels({QStringLiteral("نتیجه"), QStringLiteral("شمار")});
     bandTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    bandTable_->setTabKeyNavigation(false); // Tab leaves the table; arrows move in it
     bandTable_->verticalHeader()->hide();
     bandTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     bandTable_->setMaximumHeight(130);
@@ -63,15 +65,24 @@ FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
         printButton, QStringLiteral("چاپ تصویر گروه"),
         QStringLiteral(
             "جدول و نمودار گروه را روی یک صفحه چاپ می‌کند"));
+    auto* trailButton = new QPushButton(QStringLiteral("ردپای تغییرات همه"), this);
+    trailButton->setObjectName(QStringLiteral("GroupRegistryTrail"));
+    Accessible::describe(
+        trailButton, QStringLiteral("ردپای تغییرات همه آزمودنی‌ها"),
+        QStringLiteral(
+            "همه تغییرات ثبت‌شده در پرونده آزمودنی‌ها را، تازه‌ترین در بالا، نشان "
+            "می‌دهد"));
     auto* closeButton = new QPushButton(QStringLiteral("بستن"), this);
     closeButton->setObjectName(QStringLiteral("GroupClose"));
     Accessible::describe(closeButton, QStringLiteral("بستن تصویر گروه"),
                          QStringLiteral("این پنجره را می‌بندد"));
     buttons->addWidget(printButton);
+    buttons->addWidget(trailButton);
     buttons->addStretch();
     buttons->addWidget(closeButton);
     layout->addLayout(buttons);
     connect(printButton, &QPushButton::clicked, this, &FrmGroupPicture::print);
+    connect(trailButton, &QPushButton::clicked, this, [this] { ShowRegistryTrail(this); });
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 

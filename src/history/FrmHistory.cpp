@@ -4,6 +4,7 @@
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
 #include "history/HistoryCharts.h"
+#include "history/RegistryTrail.h"
 #include "questionnaire/Questionnaires.h"
 #include "scoring/PrintResultReport.h"
 #include "ui/Accessible.h"
@@ -35,6 +36,7 @@ QTableWidget* readOnlyTable(const QString& name, const QStringList& headers, QWi
     table->setObjectName(name);
     table->setHorizontalHeaderLabels(headers);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setTabKeyNavigation(false); // Tab leaves the table; arrows move in it
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -60,14 +62,6 @@ QString answerText(const QString& answer)
     if (answer == Questionnaire::No)
         return QStringLiteral("خیر");
     return answer.isEmpty() ? QStringLiteral("-") : answer;
-}
-
-QString dateOf(const QString& moment)
-{
-    const QDateTime local = SubjectHistory::momentOf(moment);
-    return local.isValid() ? SolarHijriDate(local, 0) + QLatin1Char(' ') +
-                                 local.time().toString(QStringLiteral("HH:mm"))
-                           : moment;
 }
 
 QString subjectName(const QString& code)
@@ -143,12 +137,7 @@ void FrmHistory::buildAdministrationTab()
 
 void FrmHistory::buildTrailTab()
 {
-    trailTable_ =
-        readOnlyTable(QStringLiteral("AuditTable"),
-                      {QStringLiteral("زمان"), QStringLiteral("کاربر"), QStringLiteral("رایانه"),
-                       QStringLiteral("کار"), QStringLiteral("ستون"), QStringLiteral("مقدار پیشین"),
-                       QStringLiteral("مقدار تازه")},
-                      tabs_);
+    trailTable_ = readOnlyTable(QStringLiteral("AuditTable"), TrailRows::headers(false), tabs_);
     Accessible::describe(
         trailTable_, QStringLiteral("ردپای تغییرات آزمودنی"),
         QStringLiteral("هر ردیف یک تغییر است با زمان، کاربر، ستون و مقدار پیشین و تازه"));
@@ -170,12 +159,8 @@ bool FrmHistory::showSubject(const QString& code)
     subject_->setText(QStringLiteral("کد آزمودنی: %1    نام: %2").arg(code, name_));
     fillAdministrations();
     trailTable_->setRowCount(static_cast<int>(trail.size()));
-    for (int row = 0; row < trail.size(); ++row) {
-        const AuditTrail::Entry& entry = trail[row];
-        setRow(trailTable_, row,
-               {dateOf(entry.at), entry.user, entry.host, entry.action, entry.change.field,
-                entry.change.oldValue, entry.change.newValue});
-    }
+    for (int row = 0; row < trail.size(); ++row)
+        setRow(trailTable_, row, TrailRows::cells(trail[row], false));
     return true;
 }
 
@@ -184,7 +169,8 @@ void FrmHistory::fillAdministrations()
     administrationTable_->setRowCount(static_cast<int>(administrations_.size()));
     for (int row = 0; row < administrations_.size(); ++row) {
         const SubjectHistory::Administration& one = administrations_[row];
-        QStringList cells{QString::number(one.number), dateOf(one.administeredAt)};
+        QStringList cells{QString::number(one.number),
+                          SubjectHistory::shownMoment(one.administeredAt)};
         for (const QString& answer : one.answers)
             cells << answerText(answer);
         const int score = scale().score(one.answers);
@@ -219,7 +205,8 @@ QStringList FrmHistory::reportLines() const
             << QStringLiteral(
                    "اجرای %1   تاریخ %2   پاسخ‌ها %3   پاسخ‌داده %4   نمره %5   %6")
                    .arg(one.number)
-                   .arg(dateOf(one.administeredAt), answers.join(QLatin1Char(' ')))
+                   .arg(SubjectHistory::shownMoment(one.administeredAt),
+                        answers.join(QLatin1Char(' ')))
                    .arg(answeredCount(one.answers))
                    .arg(score)
                    .arg(scale().bandText(score));

@@ -3,6 +3,7 @@
 #include "data/Columns.h"
 #include "data/Database.h"
 #include "export/ExportJob.h"
+#include "ui/Accessible.h"
 #include "ui/Notice.h"
 
 #include <QCalendar>
@@ -134,6 +135,31 @@ ExportDialog::ExportDialog(const QString& group, QWidget* parent) : QDialog(pare
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
+    describeControls();
+}
+
+void ExportDialog::describeControls()
+{
+    Accessible::describeChildren(
+        this,
+        {{"ExportFormat", QStringLiteral("نوع پرونده"),
+          QStringLiteral("CSV، اکسل یا SPSS: نوع پرونده خروجی را برگزینید")},
+         {"ExportGroup", QStringLiteral("گروه"),
+          QStringLiteral(
+              "گروهی که آزمودنی‌های آن در خروجی می‌آیند، یا همه گروه‌ها")},
+         {"ExportFromOn", QStringLiteral("از تاریخ"),
+          QStringLiteral(
+              "اگر زده شود، فقط اجراهای از این تاریخ به بعد می‌آیند")},
+         {"ExportFrom", QStringLiteral("تاریخ آغاز"),
+          QStringLiteral(
+              "نخستین روز اجراهایی که در خروجی می‌آیند، به تقویم شمسی")},
+         {"ExportToOn", QStringLiteral("تا تاریخ"),
+          QStringLiteral(
+              "اگر زده شود، فقط اجراهای تا این تاریخ می‌آیند")},
+         {"ExportTo", QStringLiteral("تاریخ پایان"),
+          QStringLiteral(
+              "واپسین روز اجراهایی که در خروجی می‌آیند، به تقویم شمسی")}});
+    Accessible::describeDialogButtons(this);
 }
 
 QDateEdit* ExportDialog::dayPicker(const QString& name)

@@ -23,6 +23,7 @@ class ExportDialog : public QDialog
     ExportTable::Filter filter() const;
 
   private:
+    void describeControls();
     QDateEdit* dayPicker(const QString& name);
     void addDayRow(class QFormLayout* form, const QString& caption, const QString& name,
                    QCheckBox** tick, QDateEdit** picker);

@@ -8,6 +8,7 @@
 #include "lookup/ExportDialog.h"
 #include "lookup/SubjectModels.h"
 #include "scoring/PrintResultReport.h"
+#include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/Fonts.h"
 #include "ui/HiddenBox.h"
@@ -81,6 +82,7 @@ void FrmCode::buildGrid()
     dataGrid1_->setGeometry(twipsRect(120, 600, 5880, 4920));
     dataGrid1_->setModel(gridModel_);
     dataGrid1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dataGrid1_->setTabKeyNavigation(false); // Tab leaves the table; arrows move in it
     dataGrid1_->setSelectionBehavior(QAbstractItemView::SelectRows);
     dataGrid1_->verticalHeader()->hide();
     dataGrid1_->verticalHeader()->setDefaultSectionSize(twips(360));
@@ -160,28 +162,54 @@ void FrmCode::buildButtons()
     connect(button("CmdExport", QStringLiteral("خروجی"), 3390), &QPushButton::clicked, this,
             &FrmCode::CmdExport_Click);
     buildHistoryButtons();
+    describeControls();
+}
+
+void FrmCode::describeControls()
+{
+    Accessible::describeChildren(
+        this,
+        {{"DataGrid1", QStringLiteral("مشخصات آزمودنی‌ها"),
+          QStringLiteral(
+              "جدول کد، نام، نام خانوادگی و گروه آزمودنی‌های یافته‌شده")},
+         {"DataCombo6", QStringLiteral("نام"),
+          QStringLiteral("نام آزمودنی را بنویسید یا از فهرست برگزینید تا کد او پیدا شود")},
+         {"DataCombo1", QStringLiteral("نام خانوادگی"),
+          QStringLiteral("نام خانوادگی آزمودنی را بنویسید یا از فهرست برگزینید تا کد او پیدا شود")},
+         {"Combo3", QStringLiteral("گروه"),
+          QStringLiteral(
+              "گروهی را برگزینید تا آزمودنی‌های آن نشان داده شوند")},
+         {"Command1", QStringLiteral("چاپ"),
+          QStringLiteral(
+              "گزارش نتیجه آزمودنی‌های گروه برگزیده را چاپ می‌کند")},
+         {"Command6", QStringLiteral("خروج"),
+          QStringLiteral("صفحه یافتن کد را می‌بندد")},
+         {"CmdExport", QStringLiteral("خروجی"),
+          QStringLiteral(
+              "داده‌های آزمودنی‌ها را در پرونده CSV، اکسل یا SPSS می‌نویسد")},
+         {"CmdHistory", QStringLiteral("سابقه آزمودنی ردیف انتخاب‌شده"),
+          QStringLiteral(
+              "همه اجراهای آزمون و تغییرات آزمودنی این ردیف را نشان می‌دهد")},
+         {"CmdGroupPicture",
+          QStringLiteral("تصویر نمره‌های گروه انتخاب‌شده"),
+          QStringLiteral(
+              "جدول و نمودار نمره‌های گروه برگزیده را نشان می‌دهد")}});
 }
 
 // The history of the subject on the chosen row (also by double-clicking it) and the picture
 // of the chosen group, side by side between the selectors and Print.
 void FrmCode::buildHistoryButtons()
 {
-    const auto button = [this](const char* name, const QString& caption, const QString& spoken,
-                               int left) {
+    const auto button = [this](const char* name, const QString& caption, int left) {
         auto* b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
-        b->setAccessibleName(spoken);
         b->setGeometry(twipsRect(left, 2820, 1170, 480));
         return b;
     };
-    connect(button("CmdHistory", QStringLiteral("سابقه"),
-                   QStringLiteral("سابقه آزمودنی ردیف انتخاب‌شده"),
-                   7950),
-            &QPushButton::clicked, this, &FrmCode::CmdHistory_Click);
-    connect(button("CmdGroupPicture", QStringLiteral("تصویر گروه"),
-                   QStringLiteral("تصویر نمره‌های گروه انتخاب‌شده"),
-                   6720),
-            &QPushButton::clicked, this, &FrmCode::CmdGroupPicture_Click);
+    connect(button("CmdHistory", QStringLiteral("سابقه"), 7950), &QPushButton::clicked, this,
+            &FrmCode::CmdHistory_Click);
+    connect(button("CmdGroupPicture", QStringLiteral("تصویر گروه"), 6720), &QPushButton::clicked,
+            this, &FrmCode::CmdGroupPicture_Click);
     connect(dataGrid1_, &QAbstractItemView::doubleClicked, this, &FrmCode::CmdHistory_Click);
 }
 

@@ -34,6 +34,7 @@ class FrmCode : public QWidget
     void buildSelectors();
     void buildButtons();
     void buildHistoryButtons();
+    void describeControls();
     void CmdHistory_Click();
     void CmdGroupPicture_Click();
     QComboBox* selector(const QString& name, const QString& caption, const QString& labelName,

@@ -11,7 +11,9 @@
 #include "history/FrmHistory.h"
 #include "questionnaire/Questionnaires.h"
 #include "scoring/PrintResultReport.h"
+#include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
+#include "ui/EvenlyWrappedLabel.h"
 #include "ui/HiddenBox.h"
 #include "ui/InputBox.h"
 #include "ui/Notice.h"
@@ -41,9 +43,10 @@ const QStringList& subjectBoxNames()
     return names;
 }
 
-QLabel* plainLabel(QWidget* parent, const QString& name, const QString& text, QRect place)
+template <typename Label = QLabel>
+Label* plainLabel(QWidget* parent, const QString& name, const QString& text, QRect place)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new Label(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(place);
@@ -88,6 +91,8 @@ void FrmkLID::buildSubjectPanel()
     frame5_ = new QGroupBox(this);
     frame5_->setObjectName(QStringLiteral("Frame5"));
     frame5_->setGeometry(twipsRect(4560, 120, 4680, 3840));
+    Accessible::describe(frame5_, QStringLiteral("مشخصات آزمودنی"),
+                         QStringLiteral("مشخصات آزمودنی جستجوشده، فقط برای خواندن"));
     int top = 300;
     for (qsizetype i = 0; i < subjectFields().size(); ++i) {
         const SubjectField& field = subjectFields().at(i);
@@ -96,6 +101,9 @@ void FrmkLID::buildSubjectPanel()
         box->setObjectName(subjectBoxNames().at(i));
         box->setGeometry(twipsRect(120, top, 2800, 340));
         box->setReadOnly(true);
+        // Codes, numbers and dates stand on the right like the names, whatever their script.
+        box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        Accessible::describe(box, field.spokenName, field.description);
         subjects().bind(box, field.column);
         top += 380;
     }
@@ -119,6 +127,9 @@ void FrmkLID::buildAnswerBoxes()
         box->setGeometry(twipsRect(left, top, 540, 360));
         box->setAlignment(Qt::AlignCenter);
         box->setReadOnly(true);
+        Accessible::describe(
+            box, QStringLiteral("پاسخ پرسش %1").arg(item),
+            QStringLiteral("پاسخ ثبت‌شده آزمودنی به پرسش %1").arg(item));
         answers().bind(box, Questionnaire::answerColumn(item));
         txt3_.append(box);
     }
@@ -133,10 +144,16 @@ void FrmkLID::buildScoreArea()
     txt6_->setObjectName(QStringLiteral("Txt6"));
     txt6_->setGeometry(twipsRect(1080, 360, 1200, 420));
     txt6_->setAlignment(Qt::AlignCenter);
+    Accessible::describe(
+        txt6_, QStringLiteral("نمره افسردگی"),
+        QStringLiteral(
+            "نمره کل آزمودنی؛ نتیجه آزمون از روی آن نوشته می‌شود"));
     results().bind(txt6_, ResultColumn::Score);
-    bandLabel_ = plainLabel(this, QStringLiteral("SkinLabel1(2)"), QStringLiteral("0"),
-                            twipsRect(120, 960, 4320, 900));
-    label1_ = plainLabel(this, QStringLiteral("Label1"), {}, twipsRect(120, 2040, 4320, 900));
+    // The band texts are long: their lines share the words, none left alone on a line.
+    bandLabel_ = plainLabel<EvenlyWrappedLabel>(
+        this, QStringLiteral("SkinLabel1(2)"), QStringLiteral("0"), twipsRect(120, 960, 4320, 900));
+    label1_ = plainLabel<EvenlyWrappedLabel>(this, QStringLiteral("Label1"), {},
+                                             twipsRect(120, 2040, 4320, 900));
     for (QLabel* label : {bandLabel_, label1_}) {
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
@@ -162,7 +179,19 @@ void FrmkLID::buildButtons()
             &FrmkLID::Command4_Click);
     // The searched subject's history, between Print and Search.
     QPushButton* history = button("CmdHistory", QStringLiteral("سابقه"), 5610);
-    history->setAccessibleName(QStringLiteral("سابقه آزمودنی جستجوشده"));
+    Accessible::describeChildren(
+        this,
+        {{"Command1", QStringLiteral("جستجوی آزمودنی"),
+          QStringLiteral(
+              "کد آزمودنی را می‌پرسد و پاسخ‌ها، نمره و نتیجه او را نشان می‌دهد")},
+         {"Command6", QStringLiteral("چاپ نتیجه"),
+          QStringLiteral(
+              "گزارش نتیجه آزمودنی جستجوشده را چاپ می‌کند")},
+         {"Command4", QStringLiteral("خروج"),
+          QStringLiteral("صفحه کلید گذاری را می‌بندد")},
+         {"CmdHistory", QStringLiteral("سابقه آزمودنی جستجوشده"),
+          QStringLiteral(
+              "همه اجراهای آزمون و تغییرات این آزمودنی را نشان می‌دهد")}});
     history->setEnabled(false);
     connect(text5_, &QLineEdit::textChanged, history,
             [history](const QString& code) { history->setEnabled(!code.isEmpty()); });
@@ -188,7 +217,7 @@ void FrmkLID::Command4_Click()
 void FrmkLID::SearchSubject()
 {
     const QString code = inputBox(this, QStringLiteral(" کد آزمودني را وارد کنيد"),
-                                  QStringLiteral(" Enter Number "));
+                                  QStringLiteral(" Enter Number "), QStringLiteral("کد آزمودنی"));
     if (code.isEmpty()) {
         TimedMessage(this, NoticeText::CodeMissing);
         return;

@@ -1,6 +1,7 @@
 #include "testscreen/FrmTest.h"
 
 #include "appearance/ApplyTheme.h"
+#include "appearance/TextSize.h"
 #include "appearance/ThemeBox.h"
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
@@ -9,6 +10,8 @@
 #include "data/SubjectHistory.h"
 #include "data/Transaction.h"
 #include "questionnaire/Questionnaires.h"
+#include "speech/ItemReader.h"
+#include "testscreen/ReadingLayout.h"
 #include "text/NumericText.h"
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
@@ -20,6 +23,7 @@
 #include "ui/SubjectFields.h"
 #include "ui/TimedMessage.h"
 #include "ui/Twips.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -53,6 +57,14 @@ const QStringList& subjectBoxNames()
     return names;
 }
 
+QStringList itemTexts()
+{
+    QStringList texts;
+    for (int item = 1; item <= scale().itemCount(); ++item)
+        texts << scale().itemText(item);
+    return texts;
+}
+
 } // namespace
 
 FrmTest::FrmTest(QWidget* parent)
@@ -70,9 +82,12 @@ FrmTest::FrmTest(QWidget* parent)
     buildSubjectPanel();
     buildAnswerPanel();
     buildNavigation();
+    readingLayout_ = std::make_unique<ReadingLayout>(this, itemTexts());
     buildRecordSets();
     Form_Load();
 }
+
+FrmTest::~FrmTest() = default;
 
 void FrmTest::buildRecordSets()
 {
@@ -137,6 +152,7 @@ void FrmTest::buildSubjectPanel()
         box->setObjectName(subjectBoxNames().at(i));
         box->setGeometry(twipsRect(labelLeft - 60 - boxWidth, top, boxWidth, 420));
         box->setAlignment(Qt::AlignCenter);
+        Accessible::describe(box, field.spokenName, field.description);
     }
     // The code ties the subject's rows in three tables: it is shown, not edited here.
     text1_ = frame1_->findChild<QLineEdit*>(QStringLiteral("Text1"));
@@ -201,7 +217,9 @@ void FrmTest::buildNavigation()
         cmdRetest_, QStringLiteral("آزمون مجدد: شروع اجرای تازه آزمون"),
         QStringLiteral(
             "اجرای تازه‌ای از آزمون را برای همین آزمودنی آغاز می‌کند"));
+    describeAnswering();
     cmdRetest_->hide();
+    buildReadAloud();
     command5_->hide();
     cmdBack_->hide();
     cmdNext_->hide();
@@ -210,6 +228,48 @@ void FrmTest::buildNavigation()
     connect(cmdBack_, &QAbstractButton::clicked, this, &FrmTest::CmdBack_Click);
     connect(cmdNext_, &QAbstractButton::clicked, this, &FrmTest::CmdNext_Click);
     connect(cmdRetest_, &QAbstractButton::clicked, this, &FrmTest::CmdRetest_Click);
+}
+
+void FrmTest::describeAnswering()
+{
+    Accessible::describe(
+        frame2_, QStringLiteral("پاسخ به پرسش"),
+        QStringLiteral(
+            "شماره پرسش نشان‌داده‌شده و دو پاسخ بله و خیر"));
+    Accessible::describeChildren(
+        this,
+        {{"Option1", QStringLiteral("بله"), QStringLiteral("پاسخ بله به این پرسش")},
+         {"Option2", QStringLiteral("خیر"), QStringLiteral("پاسخ خیر به این پرسش")},
+         {"Text6", QStringLiteral("شماره پرسش"),
+          QStringLiteral(
+              "شماره پرسشی که نشان داده می‌شود؛ با نوشتن شماره به آن پرسش می‌روید")},
+         {"Command5", QStringLiteral("ذخیره و خروج"),
+          QStringLiteral(
+              "پاسخ‌ها را ذخیره می‌کند و صفحه آزمون را می‌بندد")},
+         {"CmdBack", QStringLiteral("پرسش قبلی"),
+          QStringLiteral("به پرسش پیشین برمی‌گردد")},
+         {"CmdNext", QStringLiteral("پرسش بعدی"),
+          QStringLiteral(
+              "پاسخ را ثبت می‌کند و پرسش بعدی را نشان می‌دهد")}});
+}
+
+// Reading the question aloud: left of Save and exit, as Retest is right of it.
+void FrmTest::buildReadAloud()
+{
+    cmdReadAloud_ = button(QStringLiteral("CmdReadAloud"), QStringLiteral("خواندن پرسش"),
+                           twipsRect(2160, 7200, 1575, 495));
+    Accessible::describe(
+        cmdReadAloud_, QStringLiteral("خواندن پرسش با صدای بلند"),
+        QStringLiteral(
+            "پرسش نشان داده شده را به فارسی بلند می‌خواند؛ "
+            "کلیک دوباره خواندن را قطع می‌کند"));
+    cmdReadAloud_->hide();
+    itemReader_ = new ItemReader(this);
+    connect(cmdReadAloud_, &QAbstractButton::clicked, this, &FrmTest::CmdReadAloud_Click);
+    connect(itemReader_, &ItemReader::readingChanged, this, &FrmTest::showReading);
+    connect(itemReader_, &ItemReader::unavailable, this, &FrmTest::readingUnavailable);
+    // Another item, or none, is shown: what was being read is no longer on screen.
+    connect(text6_, &QLineEdit::textChanged, itemReader_, &ItemReader::stop);
 }
 
 void FrmTest::Form_Load()
@@ -233,6 +293,7 @@ void FrmTest::resetToStart()
     frame1_->show();
     skinLbl5_->show();
     text6_->setText(QStringLiteral("0"));
+    cmdReadAloud_->hide();
 }
 
 void FrmTest::Command1_Click()
@@ -252,6 +313,8 @@ void FrmTest::Command1_Click()
     command1_->hide();
     command5_->show();
     text6_->setText(QStringLiteral("1"));
+    cmdReadAloud_->show();
+    readingLayout_->apply(readingLayout_->percent());
 }
 
 void FrmTest::Option1_Click()
@@ -497,6 +560,49 @@ void FrmTest::closeEvent(QCloseEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+// The clinic's text size, read afresh each time the screen is shown (the main window keeps a
+// screen ready between runs); a screen that changed its size for it opens centred again.
+void FrmTest::showEvent(QShowEvent* event)
+{
+    const QSize before = size();
+    applyTextSize();
+    if (size() != before)
+        WindowPlacement::centre(this, parentWidget());
+    QWidget::showEvent(event);
+}
+
+void FrmTest::applyTextSize()
+{
+    adodc1_->refresh();
+    readingLayout_->apply(TextSize::fromStored(adodc1_->field(SettingsColumn::TextSize)));
+}
+
+// Leaving the screen stops the reading.
+void FrmTest::hideEvent(QHideEvent* event)
+{
+    itemReader_->stop();
+    QWidget::hideEvent(event);
+}
+
+void FrmTest::CmdReadAloud_Click()
+{
+    itemReader_->toggle(skinLbl5_->text());
+}
+
+void FrmTest::showReading(bool reading)
+{
+    cmdReadAloud_->setText(reading ? QStringLiteral("توقف خواندن") : QStringLiteral("خواندن پرسش"));
+}
+
+// Told once: the button then stays off, saying why, and the test goes on without it.
+void FrmTest::readingUnavailable(const QString& problem)
+{
+    cmdReadAloud_->setEnabled(false);
+    cmdReadAloud_->setToolTip(problem);
+    cmdReadAloud_->setAccessibleDescription(problem);
+    Notice::tell(this, QMessageBox::Information, QStringLiteral("خواندن پرسش"), problem);
 }
 
 bool FrmTest::confirmCloseWithoutSaving(const QString& failure)

@@ -2,12 +2,16 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QAbstractButton;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class ItemReader;
+class ReadingLayout;
 class RecordSet;
 
 // The test screen: puts the fifteen items to one subject, one at a time, and stores each yes/no
@@ -19,6 +23,7 @@ class FrmTest : public QWidget
 
   public:
     explicit FrmTest(QWidget* parent = nullptr);
+    ~FrmTest() override;
 
     // The subject's Answer row (Adodc2) and IDE row (Adodc3); the main window refreshes and
     // filters both to the subject before it shows the screen.
@@ -32,6 +37,8 @@ class FrmTest : public QWidget
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
   private:
     void buildRecordSets();
@@ -39,6 +46,9 @@ class FrmTest : public QWidget
     void buildSubjectPanel();
     void buildAnswerPanel();
     void buildNavigation();
+    void describeAnswering();
+    void buildReadAloud();
+    void applyTextSize();
     QAbstractButton* button(const QString& name, const QString& caption, const QRect& place);
 
     void Form_Load();
@@ -50,6 +60,9 @@ class FrmTest : public QWidget
     void Text6_Change();
     void ShowStoredAnswer();
     void Command5_Click();
+    void CmdReadAloud_Click();
+    void showReading(bool reading);
+    void readingUnavailable(const QString& problem);
 
     void stepItem(int step);
     double itemValue() const;
@@ -77,6 +90,8 @@ class FrmTest : public QWidget
     QAbstractButton* cmdBack_ = nullptr;
     QAbstractButton* cmdNext_ = nullptr;
     QAbstractButton* cmdRetest_ = nullptr;
+    QAbstractButton* cmdReadAloud_ = nullptr;
+    ItemReader* itemReader_ = nullptr;
     QLineEdit* text6_ = nullptr;
     QGroupBox* frame2_ = nullptr;
     QRadioButton* option1_ = nullptr;
@@ -88,6 +103,7 @@ class FrmTest : public QWidget
     QLineEdit* text2_ = nullptr;
     QLineEdit* text15_ = nullptr;
     QLineEdit* text13_ = nullptr;
+    std::unique_ptr<ReadingLayout> readingLayout_;
 
     // The item whose question is on screen (it stays there through the quiet zero).
     int shownItem_ = 1;

@@ -1,5 +1,7 @@
 #include "ui/InputBox.h"
 
+#include "ui/Accessible.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -12,7 +14,8 @@ constexpr int titleBarButtons = 120;
 
 } // namespace
 
-QString inputBox(QWidget* owner, const QString& title, const QString& prompt)
+QString inputBox(QWidget* owner, const QString& title, const QString& prompt,
+                 const QString& spokenName)
 {
     QInputDialog box(owner);
     box.setWindowTitle(title);
@@ -25,6 +28,10 @@ QString inputBox(QWidget* owner, const QString& title, const QString& prompt)
         const int margins = box.style()->pixelMetric(QStyle::PM_LayoutLeftMargin) +
                             box.style()->pixelMetric(QStyle::PM_LayoutRightMargin);
         line->setMinimumWidth(need - margins);
+        Accessible::describe(line, spokenName,
+                             QStringLiteral("%1 را بنویسید و تأیید را بزنید").arg(spokenName));
     }
+    box.okButtonText(); // builds the box's button row, otherwise made only when it is shown
+    Accessible::describeDialogButtons(&box);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }

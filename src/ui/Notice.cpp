@@ -1,5 +1,9 @@
 #include "ui/Notice.h"
 
+#include "ui/Accessible.h"
+
+#include <QLabel>
+
 namespace Notice {
 
 QMessageBox::StandardButton ask(QWidget* owner, QMessageBox::Icon icon, const QString& title,
@@ -7,6 +11,10 @@ QMessageBox::StandardButton ask(QWidget* owner, QMessageBox::Icon icon, const QS
                                 QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(icon, title, text, buttons, owner);
+    Accessible::describe(&box, title, text);
+    if (auto* shown = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        Accessible::describe(shown, QStringLiteral("متن پیام"), text);
+    Accessible::describeDialogButtons(&box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());

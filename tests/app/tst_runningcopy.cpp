@@ -1,10 +1,13 @@
 #include "app/Frm1.h"
 #include "app/SingleInstance.h"
+#include "appearance/ThemeFiles.h"
 #include "support/TestSupport.h"
 #include "ui/ApplicationEnd.h"
 
+#include <QLabel>
 #include <QLockFile>
 #include <QProcess>
+#include <QStyle>
 #include <QtTest>
 
 #include <unistd.h>
@@ -21,6 +24,7 @@ class TestRunningCopy : public QObject
         ApplicationEnd::reset();
     }
     void anotherRunningCopyIsRefused();
+    void refusalBoxWearsTheTheme();
     void onlyALiveHolderRefusesTheStart_data();
     void onlyALiveHolderRefusesTheStart();
     void folderWithoutRoomForALockIsNamed_data();
@@ -67,6 +71,39 @@ void TestRunningCopy::anotherRunningCopyIsRefused()
     QCOMPARE(driver.boxes().first().title, QStringLiteral("Warnnig"));
     QCOMPARE(driver.boxes().first().text, QStringLiteral("برنامه در حال اجراست"));
     QCOMPARE(driver.boxes().first().icon, QMessageBox::Information);
+}
+
+// The box telling of the other copy looks like every other box of the chosen theme, its icon
+// beside its text.
+void TestRunningCopy::refusalBoxWearsTheTheme()
+{
+    TestHome home;
+    LockReleased released;
+    ThemeFiles::installMissing(home.path());
+    Fixture::setSetting(QStringLiteral("TH"), QStringLiteral("3"));
+    QLockFile other(home.file(QStringLiteral("senvora.lock")));
+    QVERIFY(other.tryLock(0));
+    QString themeFile;
+    int gap = -1;
+    ModalDriver driver;
+    driver.then([&](QWidget* box) {
+        themeFile = box->parentWidget()->property("themeFile").toString();
+        const auto* icon = box->findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+        const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        if (icon && text) {
+            const QRect iconPlace = icon->geometry();
+            const QRect textPlace(text->geometry().topLeft(),
+                                  text->fontMetrics().size(0, text->text()));
+            // Right to left: the icon on the right, the text's right edge near it.
+            const QRect drawn = QStyle::visualRect(Qt::RightToLeft, text->geometry(), textPlace);
+            gap = iconPlace.left() - drawn.right();
+        }
+        box->close();
+    });
+    Frm1 window;
+    QVERIFY(window.startRefused());
+    QCOMPARE(themeFile, QStringLiteral("galaxy.skn"));
+    QVERIFY2(gap >= 0 && gap <= 24, qPrintable(QString::number(gap)));
 }
 
 void TestRunningCopy::onlyALiveHolderRefusesTheStart_data()

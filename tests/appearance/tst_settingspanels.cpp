@@ -60,6 +60,10 @@ void TestSettingsPanels::menuOpensOnePanelBesideItself()
     QWidget* themes = panel(&window, "Frame6");
     click(&window, "Command9");
     QCOMPARE(menu->geometry(), QRect(404, 252, 145, 137));
+    // The entries added later stand in their own row just below the designed menu.
+    QWidget* added = panel(&window, "Frame8Added");
+    QVERIFY(added->isVisible());
+    QCOMPARE(added->geometry(), QRect(404, 389, 145, 43));
     click(&window, "Command67");
     QVERIFY(menu->isVisible());
     QCOMPARE(clinic->geometry(), QRect(108, 56, 405, 153));
@@ -72,7 +76,7 @@ void TestSettingsPanels::menuOpensOnePanelBesideItself()
     QVERIFY(menu->isVisible());
     click(&window, "Command67");
     click(&window, "Command69");
-    for (QWidget* open : {menu, clinic, themes})
+    for (QWidget* open : {menu, added, clinic, themes})
         QVERIFY(!open->isVisible());
 }
 

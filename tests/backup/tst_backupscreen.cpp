@@ -3,6 +3,7 @@
 #include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "support/ForeignFile.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 #include "ui/ApplicationEnd.h"
 
@@ -53,12 +54,7 @@ class TestBackupScreen : public QObject
                                          const QString& path, const char* button,
                                          const QList<QMessageBox::StandardButton>& answers)
     {
-        child<QLineEdit>(screen, pathBox)->setText(path);
-        ModalDriver driver;
-        for (QMessageBox::StandardButton answer : answers)
-            driver.box(answer);
-        click(screen, button);
-        return driver.done() ? driver.boxes() : QList<ModalDriver::Box>();
+        return ScreenDriver::backupScreen(screen, pathBox, path, button, answers);
     }
     static QByteArray bytesOf(const QString& path)
     {

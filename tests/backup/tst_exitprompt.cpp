@@ -20,6 +20,8 @@ class TestExitPrompt : public QObject
     void confirm_data();
     void confirm();
     void cancelBringsBackTheMainWindow();
+    void keyboardAlone_data();
+    void keyboardAlone();
     void ownCloseControlEndsTheApplication();
 
   private:
@@ -143,6 +145,42 @@ void TestExitPrompt::cancelBringsBackTheMainWindow()
     QVERIFY(!check1(*prompt)->isChecked());
     QCOMPARE(prompt->pos(), QPoint(333, 100));
     QVERIFY(!ApplicationEnd::isEnding());
+}
+
+void TestExitPrompt::keyboardAlone_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<bool>("ending");
+    QTest::addColumn<bool>("backupScreen");
+    QTest::addColumn<bool>("mainWindow");
+    QTest::newRow("Enter: the end") << QList<int>{Qt::Key_Return} << true << false << false;
+    QTest::newRow("Space, Enter: the backup screen")
+        << QList<int>{Qt::Key_Space, Qt::Key_Enter} << false << true << false;
+    QTest::newRow("Escape: the main window")
+        << QList<int>{Qt::Key_Escape} << false << false << true;
+}
+
+void TestExitPrompt::keyboardAlone()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(bool, ending);
+    QFETCH(bool, backupScreen);
+    QFETCH(bool, mainWindow);
+    TestHome home;
+    QPointer<Frm1> window = Frm1::openNew();
+    QVERIFY(window);
+    window->close();
+    exitpro* prompt = findWindow<exitpro>();
+    QVERIFY(prompt);
+    prompt->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(prompt));
+    QCOMPARE(QApplication::focusWidget(), check1(*prompt));
+    for (int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    QCOMPARE(ApplicationEnd::isEnding(), ending);
+    QCOMPARE(findWindow<Frmbackup>() != nullptr, backupScreen);
+    QCOMPARE(findWindow<Frm1>() != nullptr, mainWindow);
+    QTRY_VERIFY(!findWindow<exitpro>());
 }
 
 void TestExitPrompt::ownCloseControlEndsTheApplication()

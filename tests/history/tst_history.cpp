@@ -1,21 +1,25 @@
 // Following a subject over time through the real screens: a retest and a correction on the
 // test screen, read back from Administration and AuditTrail; an abandoned retest; the history
 // screen with hostile texts, its chart and its printed page; the group picture of the code
-// finder.
+// finder and the whole registry's trail reached from it.
 
+#include "backup/Frmbackup.h"
 #include "calendar/SolarHijriDate.h"
+#include "data/AuditTrail.h"
 #include "data/Columns.h"
 #include "data/Database.h"
 #include "data/GroupStatistics.h"
 #include "data/RecordSet.h"
 #include "history/FrmGroupPicture.h"
 #include "history/FrmHistory.h"
+#include "history/RegistryTrail.h"
 #include "lookup/FrmCode.h"
 #include "questionnaire/Questionnaires.h"
 #include "scoring/FrmkLID.h"
 #include "support/ForeignFile.h"
 #include "support/TestSupport.h"
 #include "testscreen/FrmTest.h"
+#include "ui/ApplicationEnd.h"
 
 #include <QAbstractButton>
 #include <QChart>
@@ -25,7 +29,9 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -99,6 +105,36 @@ struct OpenTest
     FrmTest screen;
 };
 
+// Puts the path into a path box of the backup screen, presses the button beside it and answers
+// the boxes; the text of the last box (empty when fewer came).
+QString onBackupScreen(const char* pathBox, const QString& path, const char* button,
+                       const QList<QMessageBox::StandardButton>& answers)
+{
+    Frmbackup screen;
+    screen.show();
+    screen.findChild<QLineEdit*>(QString::fromLatin1(pathBox))->setText(path);
+    ModalDriver driver;
+    for (QMessageBox::StandardButton answer : answers)
+        driver.box(answer);
+    screen.findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    ApplicationEnd::reset(); // the screen ends the application after its work
+    return driver.done() ? driver.lastText() : QString();
+}
+
+// The cells of the registry trail's table as the view holds them, row by row.
+QList<QStringList> shownRows(QTableView* table)
+{
+    QList<QStringList> rows;
+    const QAbstractItemModel* model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells;
+    }
+    return rows;
+}
+
 int nonWhitePixels(const QImage& image, const QRect& area)
 {
     int count = 0;
@@ -134,6 +170,8 @@ class TestHistory : public QObject
     void historyScreenShowsHostileTextsAndPrints();
     void historyFromTheScoringScreenAndTheCodeFinder();
     void groupPicture();
+    void registryTrailShowsARestoreAndHostileTexts();
+    void registryTrailReadsPageByPageNewestFirst();
 };
 
 void TestHistory::retestThenCorrection()
@@ -419,6 +457,87 @@ void TestHistory::groupPicture()
     QString error;
     QVERIFY(GroupStatistics::of(QString(), &all, &error));
     QCOMPARE(all.count, 4);
+}
+
+// The group picture's button opens the registry's trail: a restore made on the backup screen
+// (a row of no subject) shows at the top, and hostile texts show exactly as stored.
+void TestHistory::registryTrailShowsARestoreAndHostileTexts()
+{
+    TestHome home;
+    QCOMPARE(Database::verify(), QString());
+    const QString code = QStringLiteral("<b>X'1</b>&amp;Z");
+    const AuditTrail::Change hostile{QStringLiteral("'; DROP TABLE AuditTrail; --"),
+                                     QStringLiteral("%_\\ \u202Eلا\u200Dیک\n🙂\t\"'"),
+                                     QString(10000, QChar(u'ی'))};
+    Fixture::enrol({.code = code});
+    QString error;
+    QVERIFY2(AuditTrail::append(AuditTrail::Action::SubjectEdit, code, {hostile}, &error),
+             qPrintable(error));
+    const QString backup = home.file(QStringLiteral("kept.mdbB"));
+    QCOMPARE(onBackupScreen("Text1", backup, "VisualButtonEx2", {QMessageBox::Ok}),
+             QStringLiteral("نسخه پشتيبان تهيه گرديد"));
+    Fixture::enrol({.code = QStringLiteral("LATER")});
+    QCOMPARE(
+        onBackupScreen("Text2", backup, "VisualButtonEx3", {QMessageBox::Yes, QMessageBox::Ok}),
+        QStringLiteral("بازيابي اطلاعات انجام شد"));
+
+    FrmCode finder;
+    finder.show();
+    QList<QStringList> rows;
+    QStringList headers;
+    ModalDriver picture;
+    picture.then([&](QWidget* window) {
+        ModalDriver trail;
+        trail.then([&](QWidget* trailWindow) {
+            auto* table = trailWindow->findChild<QTableView*>(QStringLiteral("RegistryTrailTable"));
+            rows = shownRows(table);
+            for (int column = 0; column < table->model()->columnCount(); ++column)
+                headers << table->model()->headerData(column, Qt::Horizontal).toString();
+            trailWindow->close();
+        });
+        window->findChild<QAbstractButton*>(QStringLiteral("GroupRegistryTrail"))->click();
+        QVERIFY(trail.done());
+        window->close();
+    });
+    finder.findChild<QAbstractButton*>(QStringLiteral("CmdGroupPicture"))->click();
+    QVERIFY(picture.done());
+
+    QCOMPARE(headers, TrailRows::headers(true));
+    QCOMPARE(headers.at(4), QStringLiteral("کد آزمودنی"));
+    QCOMPARE(rows.size(), 2);
+    // Newest first: the restore (which file, subjects before and after), then the edit.
+    QCOMPARE(rows[0].mid(1),
+             QStringList({AuditTrail::currentUser(), AuditTrail::currentHost(),
+                          QStringLiteral("بازیابی"), QString(), QStringLiteral("kept.mdbB"),
+                          QStringLiteral("2"), QStringLiteral("1")}));
+    QCOMPARE(rows[0][0].left(10), SolarHijriDate(QDateTime::currentDateTime(), 0));
+    QCOMPARE(rows[1].mid(3), QStringList({QStringLiteral("ویرایش مشخصات"), code, hostile.field,
+                                          hostile.oldValue, hostile.newValue}));
+}
+
+// A trail longer than a page: the view reads the next page as it is scrolled to the end, each
+// row once, newest first, until the oldest.
+void TestHistory::registryTrailReadsPageByPageNewestFirst()
+{
+    TestHome home;
+    QCOMPARE(Database::verify(), QString());
+    const int total = 2 * RegistryTrailModel::PageSize + 37;
+    peek(live(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < %1) INSERT INTO AuditTrail (At, User, Host, Action, "
+                                "Code, Field, OldValue, NewValue) SELECT "
+                                "'2026-12-11T10:00:00+03:30', 'u', 'h', 'scoring', 'C' || i, "
+                                "'Score', '', i FROM n")
+                     .arg(total));
+    FrmRegistryTrail screen;
+    QVERIFY(screen.showTrail());
+    screen.show();
+    auto* table = screen.findChild<QTableView*>(QStringLiteral("RegistryTrailTable"));
+    QCOMPARE(table->model()->rowCount(), RegistryTrailModel::PageSize);
+    QTRY_COMPARE((table->scrollToBottom(), table->model()->rowCount()), total);
+    const QList<QStringList> rows = shownRows(table);
+    for (int row = 0; row < total; ++row)
+        QCOMPARE(rows[row][7], QString::number(total - row));
+    QVERIFY(!table->model()->canFetchMore({}));
 }
 
 QTEST_MAIN(TestHistory)

@@ -1,8 +1,8 @@
-// Enrols subjects, answers their items and scores them, round after round, through the real
-// screens; every few rounds it makes a backup on the backup screen and later restores it there.
-// Each action the interface confirmed is written to the log (and synced) before the next
-// begins ("restoring NAME" just before a restore is asked for); a dot on standard output marks
-// every operator step. The crash-safety test kills this process at random steps and checks
+// Enrols subjects, answers their items, retests them and scores them, round after round,
+// through the real screens; every few rounds it makes a backup on the backup screen and later
+// restores it there. Each action the interface confirmed is written to the log (and synced) before
+// the next begins ("restoring NAME" just before a restore is asked for); a dot on standard output
+// marks every operator step. The crash-safety test kills this process at random steps and checks
 // what survived.
 //
 // Usage: helper_crashloop PROGRAM_FOLDER LOG_FILE SEED
@@ -120,6 +120,10 @@ int main(int argc, char* argv[])
         if (!ScreenDriver::answerTest(window, code, answers))
             return 5;
         log.confirm(QStringLiteral("answers ") + code + QLatin1Char(' ') + answers);
+        const QString again = randomAnswers(random);
+        if (!ScreenDriver::retest(window, code, again))
+            return 9;
+        log.confirm(QStringLiteral("retest ") + code + QLatin1Char(' ') + again);
         const int score = ScreenDriver::score(window, code);
         if (score < 0)
             return 6;

@@ -1,10 +1,11 @@
 // Kills a process that works through the real screens at random moments (also while it makes
 // a backup or restores one), again and again, and checks after every kill that the subject
 // database is intact: integrity_check is "ok", every subject code is in all three tables or in
-// none, and every action the interface confirmed before the kill is stored (a confirmed
-// restore takes the database back to what its backup held). After the next start nothing but
-// the two databases is left in DBM/ and no partial copy in Back/. The number of kills comes
-// from SENVORA_STRESS_KILLS (default 30).
+// none, Answer holds each subject's latest administration and every retest's administration
+// and its trail rows are stored together or not at all, and every action the interface confirmed
+// before the kill is stored (a confirmed restore takes the database back to what its backup held).
+// After the next start nothing but the two databases is left in DBM/ and no partial copy in Back/.
+// The number of kills comes from SENVORA_STRESS_KILLS (default 30).
 
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -23,6 +24,7 @@ struct Findings
 {
     int kills = 0;
     int partialSubjects = 0;
+    int inconsistentAdministrations = 0;
     int lostConfirmedActions = 0;
     int strayFiles = 0;
     int killsDuringRestore = 0;
@@ -99,6 +101,41 @@ Expectation expectedActions(const QStringList& lines)
     return expected;
 }
 
+// The fifteen answer columns read as one text, "1" and "0" in item order; an unanswered item
+// (empty or NULL) adds nothing.
+QString joinedAnswers()
+{
+    QStringList items;
+    for (int i = 1; i <= 15; ++i)
+        items << QStringLiteral("coalesce(%1, '')").arg(Schema::quoted(QString::number(i)));
+    return items.join(QStringLiteral(" || "));
+}
+
+// The administrations and the trail agree, administration by administration: Answer holds the
+// latest administration of its subject, and every administration after the first has its
+// retest row in the trail (Number from n - 1 to n) and every such row its administration.
+QStringList inconsistentAdministrations(SubjectFile& file)
+{
+    const QString latest =
+        QStringLiteral(
+            "SELECT 'answer of ' || a.Code FROM Answer AS a JOIN Administration AS m "
+            "ON m.Code = a.Code AND m.Number = (SELECT max(Number) FROM Administration "
+            "WHERE Code = a.Code) WHERE (SELECT %1 FROM Answer WHERE rowid = a.rowid) IS NOT "
+            "(SELECT %1 FROM Administration WHERE rowid = m.rowid)")
+            .arg(joinedAnswers());
+    const QString unrecorded = QStringLiteral(
+        "SELECT 'administration without its trail ' || m.Code || ' ' || m.Number "
+        "FROM Administration AS m WHERE m.Number > 1 AND NOT EXISTS (SELECT 1 FROM AuditTrail "
+        "AS t WHERE t.Action = 'retest' AND t.Code = m.Code AND t.Field = 'Number' AND "
+        "t.OldValue = CAST(m.Number - 1 AS TEXT) AND t.NewValue = CAST(m.Number AS TEXT))");
+    const QString unadministered = QStringLiteral(
+        "SELECT 'trail without its administration ' || t.Code || ' ' || t.NewValue "
+        "FROM AuditTrail AS t WHERE t.Action = 'retest' AND t.Field = 'Number' AND NOT EXISTS "
+        "(SELECT 1 FROM Administration AS m WHERE m.Code = t.Code AND "
+        "CAST(m.Number AS TEXT) = t.NewValue)");
+    return file.column(latest) + file.column(unrecorded) + file.column(unadministered);
+}
+
 QStringList lostActions(SubjectFile& file, const QStringList& actions)
 {
     QStringList lost;
@@ -109,15 +146,14 @@ QStringList lostActions(SubjectFile& file, const QStringList& actions)
         if (parts[0] == QLatin1String("enrol")) {
             kept = !file.column(QStringLiteral("SELECT Code FROM IDE WHERE Code = ?"), {code})
                         .isEmpty();
-        } else if (parts[0] == QLatin1String("answers")) {
-            QStringList items;
-            for (int i = 1; i <= 15; ++i)
-                items << Schema::quoted(QString::number(i));
-            const QStringList stored =
-                file.column(QStringLiteral("SELECT %1 FROM Answer WHERE Code = ?")
-                                .arg(items.join(QStringLiteral(" || "))),
-                            {code});
-            kept = stored.value(0) == parts.value(2);
+        } else if (parts[0] == QLatin1String("answers") ||
+                   parts[0] == QLatin1String("retest")) { // administration 1 or 2
+            const int number = parts[0] == QLatin1String("answers") ? 1 : 2;
+            kept = file.column(QStringLiteral("SELECT %1 FROM Administration WHERE Code = ? "
+                                              "AND Number = ?")
+                                   .arg(joinedAnswers()),
+                               {code, number})
+                       .value(0) == parts.value(2);
         } else if (parts[0] == QLatin1String("score")) {
             kept = file.column(QStringLiteral("SELECT Score FROM Print1 WHERE Code = ?"), {code})
                        .value(0) == parts.value(2);
@@ -143,6 +179,9 @@ void checkDatabase(const QString& home, const QString& logPath, Findings& findin
     findings.partialSubjects += static_cast<int>(partial.size());
     for (const QString& code : partial)
         findings.details << QStringLiteral("partial subject ") + code;
+    const QStringList inconsistent = inconsistentAdministrations(file);
+    findings.inconsistentAdministrations += static_cast<int>(inconsistent.size());
+    findings.details += inconsistent;
 
     QFile log(logPath);
     log.open(QIODevice::ReadWrite | QIODevice::Text);
@@ -231,14 +270,16 @@ void TestCrashSafety::killedAtRandomMomentsLosesNothing()
             break;
     }
     const QString summary =
-        QStringLiteral("kills: %1 (%5 during a restore), partial subjects: %2, lost confirmed "
-                       "actions: %3, stray files: %6, integrity: %4")
+        QStringLiteral("kills: %1 (%5 during a restore), partial subjects: %2, inconsistent "
+                       "administrations: %7, lost confirmed actions: %3, stray files: %6, "
+                       "integrity: %4")
             .arg(findings.kills)
             .arg(findings.partialSubjects)
             .arg(findings.lostConfirmedActions)
             .arg(findings.integrity ? QStringLiteral("ok") : QStringLiteral("bad"))
             .arg(findings.killsDuringRestore)
-            .arg(findings.strayFiles);
+            .arg(findings.strayFiles)
+            .arg(findings.inconsistentAdministrations);
     std::printf("%s\n", qPrintable(summary));
     QVERIFY2(findings.details.isEmpty(), qPrintable(findings.details.join(QLatin1Char('\n'))));
     QVERIFY2(Database::verify().isEmpty(), "the application must start on the database afterwards");

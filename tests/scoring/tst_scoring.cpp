@@ -29,6 +29,36 @@ QString answersScoring(int score)
     return answers;
 }
 
+// Where a widget's text is drawn: the pixels its text changes, between the given rows.
+class DrawnText
+{
+  public:
+    template <typename Widget> explicit DrawnText(Widget* widget)
+    {
+        with_ = widget->grab().toImage();
+        const QString text = widget->text();
+        widget->setText(QString());
+        without_ = widget->grab().toImage();
+        widget->setText(text);
+    }
+    int width() const { return with_.width(); }
+    QRect area(int fromRow = 0, int toRow = -1) const
+    {
+        QRect found;
+        for (int y = fromRow; y <= (toRow < 0 ? with_.height() - 1 : toRow); ++y) {
+            for (int x = 0; x < with_.width(); ++x) {
+                if (with_.pixel(x, y) != without_.pixel(x, y))
+                    found |= QRect(x, y, 1, 1);
+            }
+        }
+        return found;
+    }
+
+  private:
+    QImage with_;
+    QImage without_;
+};
+
 } // namespace
 
 class TestScoring : public QObject
@@ -39,6 +69,9 @@ class TestScoring : public QObject
     void scoresKeyedAnswers_data();
     void scoresKeyedAnswers();
     void warnsAboutUnansweredItems();
+    void subjectDetailsStandOnTheRight();
+    void bandLinesShareTheWords_data();
+    void bandLinesShareTheWords();
     void refusesMissingCodes_data();
     void refusesMissingCodes();
     void typedScoreKeepsItsBand_data();
@@ -118,6 +151,67 @@ void TestScoring::scoresKeyedAnswers()
     QCOMPARE(Fixture::columnOf(QStringLiteral("Print1"), QStringLiteral("first"),
                                QStringLiteral("Score")),
              QString());
+}
+
+// Every detail of the subject, Persian or Latin, number or date, is drawn against the right
+// edge of its box, as the panel reads.
+void TestScoring::subjectDetailsStandOnTheRight()
+{
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("A1001"), .answers = answersScoring(3)});
+    FrmkLID screen;
+    screen.show();
+    search(screen, QStringLiteral("A1001"));
+    const QList<QLineEdit*> boxes =
+        screen.findChild<QWidget*>(QStringLiteral("Frame5"))->findChildren<QLineEdit*>();
+    QVERIFY(boxes.size() >= 9);
+    for (QLineEdit* box : boxes) {
+        if (box->text().trimmed().isEmpty())
+            continue;
+        const DrawnText drawn(box);
+        const QRect area = drawn.area();
+        QVERIFY2(area.isValid(), qPrintable(box->objectName()));
+        QVERIFY2(drawn.width() - 1 - area.right() < area.left(),
+                 qPrintable(QStringLiteral("%1 \"%2\" drawn from %3 to %4 of %5")
+                                .arg(box->objectName(), box->text())
+                                .arg(area.left())
+                                .arg(area.right())
+                                .arg(drawn.width())));
+    }
+}
+
+void TestScoring::bandLinesShareTheWords_data()
+{
+    QTest::addColumn<int>("score");
+    QTest::newRow("low") << 5;
+    QTest::newRow("high") << 10;
+}
+
+// A band too long for one line breaks near its middle: no line holds a lone word.
+void TestScoring::bandLinesShareTheWords()
+{
+    QFETCH(int, score);
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("S1"), .answers = answersScoring(score)});
+    FrmkLID screen;
+    screen.show();
+    search(screen, QStringLiteral("S1"));
+    for (const char* name : {"SkinLabel1(2)", "Label1"}) {
+        auto* band = screen.findChild<QLabel*>(QString::fromLatin1(name));
+        // The drawn width of the upper and the lower half of the text: its two lines.
+        const DrawnText drawn(band);
+        const QRect whole = drawn.area();
+        QVERIFY2(whole.isValid(), name);
+        const int middle = whole.center().y();
+        const QList<int> widths{drawn.area(whole.top(), middle).width(),
+                                drawn.area(middle + 1, whole.bottom()).width()};
+        const int shortest = *std::min_element(widths.begin(), widths.end());
+        const int longest = *std::max_element(widths.begin(), widths.end());
+        QVERIFY2(shortest * 2 >= longest, qPrintable(QStringLiteral("%1: lines %2 and %3 wide")
+                                                         .arg(QString::fromLatin1(name))
+                                                         .arg(shortest)
+                                                         .arg(longest)));
+    }
 }
 
 void TestScoring::warnsAboutUnansweredItems()

@@ -4,7 +4,9 @@
 #include "app/Frm1.h"
 #include "appearance/ClinicPanel.h"
 #include "appearance/Frmskin.h"
+#include "appearance/ServerPanel.h"
 #include "appearance/SettingsMenu.h"
+#include "appearance/TextSizePanel.h"
 #include "appearance/ThemeFiles.h"
 #include "appearance/ThemePanel.h"
 #include "backup/Frmbackup.h"
@@ -12,6 +14,7 @@
 #include "enrolment/EnrolmentPanel.h"
 #include "history/FrmGroupPicture.h"
 #include "history/FrmHistory.h"
+#include "history/RegistryTrail.h"
 #include "lookup/ExportDialog.h"
 #include "lookup/FrmCode.h"
 #include "scoring/FrmkLID.h"
@@ -58,6 +61,21 @@ Entry mainWindow(const QString& name, const std::function<void(Frm1&)>& open,
                 visit(&window);
             },
             byDesign};
+}
+
+// The test screen with its first item, at a text size.
+Entry itemAtTextSize(int percent)
+{
+    const QString size = percent == 100 ? QString() : QStringLiteral(", text %1%").arg(percent);
+    return {QStringLiteral("test screen, an item") + size,
+            [](const Visitor& visit) {
+                FrmTest screen;
+                screen.show();
+                click(&screen, "Command1");
+                visit(&screen);
+            },
+            {},
+            percent};
 }
 
 // The next modal window that the action opens: visited, then closed.
@@ -118,14 +136,29 @@ const QList<Entry>& entries()
                        w.themePanel()->open();
                    },
                    {QStringLiteral("Frm1/Picture1: overlaps Frm1/Frame6")}),
+        mainWindow(QStringLiteral("server panel"),
+                   [](Frm1& w) {
+                       w.settingsMenu()->open();
+                       w.serverPanel()->open();
+                   }),
+        mainWindow(QStringLiteral("text size panel"),
+                   [](Frm1& w) {
+                       w.settingsMenu()->open();
+                       w.textSizePanel()->open();
+                   }),
         standalone<FrmTest>(QStringLiteral("test screen")),
-        {QStringLiteral("test screen, an item"),
+        itemAtTextSize(100),
+        {QStringLiteral("test screen, text 200%"),
          [](const Visitor& visit) {
              FrmTest screen;
              screen.show();
-             click(&screen, "Command1");
              visit(&screen);
-         }},
+         },
+         {},
+         200},
+        itemAtTextSize(125),
+        itemAtTextSize(150),
+        itemAtTextSize(200),
         standalone<FrmkLID>(QStringLiteral("scoring screen")),
         {QStringLiteral("scoring screen, a result"),
          [](const Visitor& visit) {
@@ -154,6 +187,13 @@ const QList<Entry>& entries()
          [](const Visitor& visit) {
              FrmGroupPicture screen;
              screen.showGroup(QString());
+             screen.show();
+             visit(&screen);
+         }},
+        {QStringLiteral("registry trail"),
+         [](const Visitor& visit) {
+             FrmRegistryTrail screen;
+             screen.showTrail();
              screen.show();
              visit(&screen);
          }},
@@ -206,10 +246,18 @@ void addRowsForEveryTheme()
     }
 }
 
+void addRowsForEveryEntry()
+{
+    QTest::addColumn<int>("entry");
+    for (int i = 0; i < entries().size(); ++i)
+        QTest::addRow("%s", qPrintable(entries()[i].name)) << i;
+}
+
 void runRow(int theme, int entry, const std::function<void(QWidget*, const Entry&)>& visit)
 {
     Fixture::setSetting(QStringLiteral("TH"), QString::number(theme));
     const Entry& shown = entries().at(entry);
+    Fixture::setSetting(QStringLiteral("TextSize"), QString::number(shown.textSize));
     shown.run([&](QWidget* window) { visit(window, shown); });
 }
 

@@ -25,6 +25,8 @@ struct Entry
     // Faults that are the design, by the start of their line (the widget's path from the
     // window): widgets that move on purpose, places that overlap on purpose.
     QStringList byDesign = {};
+    // The clinic's text size the entry is seen at, in percent.
+    int textSize = 100;
 };
 
 // Seeds the subjects the screens show (call once in the fresh program folder).
@@ -36,6 +38,8 @@ const QList<Entry>& entries();
 // themes; and the run of one row's entry in its theme.
 std::unique_ptr<TestHome> seededHome();
 void addRowsForEveryTheme();
+// The data column "entry" with a row for every entry, for a test in one theme.
+void addRowsForEveryEntry();
 void runRow(int theme, int entry, const std::function<void(QWidget*, const Entry&)>& visit);
 
 } // namespace ScreenCatalogue

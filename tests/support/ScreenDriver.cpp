@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
 
 namespace ScreenDriver {
 
@@ -74,11 +75,24 @@ bool enrol(Frm1& window, const Enrolment& s, QString* refusal)
     return refusals.boxes().isEmpty() && !panel->isVisible();
 }
 
-bool answerTest(Frm1& window, const QString& code, const QString& answers)
+namespace {
+
+// The test screen of the subject: a retest started first when asked, then the fifteen answers
+// and the save.
+bool putTest(Frm1& window, const QString& code, const QString& answers, bool asRetest)
 {
     bool saved = false;
+    bool started = !asRetest;
     ModalDriver driver;
     driver.input(code).then([&](QWidget* screen) {
+        if (asRetest) {
+            ModalDriver question;
+            question.box(QMessageBox::Yes);
+            click(screen, "CmdRetest");
+            started = question.done();
+            if (!started)
+                return;
+        }
         click(screen, "Command1");
         for (int item = 1; item <= 15; ++item) {
             click(screen, answers.at(item - 1) == QLatin1Char('1') ? "Option1" : "Option2");
@@ -89,7 +103,19 @@ bool answerTest(Frm1& window, const QString& code, const QString& answers)
         saved = !screen->isVisible();
     });
     click(&window, "Command2");
-    return driver.done() && saved;
+    return driver.done() && started && saved;
+}
+
+} // namespace
+
+bool answerTest(Frm1& window, const QString& code, const QString& answers)
+{
+    return putTest(window, code, answers, false);
+}
+
+bool retest(Frm1& window, const QString& code, const QString& answers)
+{
+    return putTest(window, code, answers, true);
 }
 
 int score(Frm1& window, const QString& code)
@@ -107,6 +133,18 @@ int score(Frm1& window, const QString& code)
         .input(code);
     click(&window, "Command3");
     return driver.done() ? shown : -1;
+}
+
+QList<ModalDriver::Box> backupScreen(QWidget& screen, const char* pathBox, const QString& path,
+                                     const char* button,
+                                     const QList<QMessageBox::StandardButton>& answers)
+{
+    child<QLineEdit>(&screen, pathBox)->setText(path);
+    ModalDriver driver;
+    for (QMessageBox::StandardButton answer : answers)
+        driver.box(answer);
+    QTest::mouseClick(child<QAbstractButton>(&screen, button), Qt::LeftButton);
+    return driver.done() ? driver.boxes() : QList<ModalDriver::Box>();
 }
 
 } // namespace ScreenDriver

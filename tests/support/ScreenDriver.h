@@ -4,11 +4,16 @@
 // panel, answer the fifteen items on the test screen, score on the scoring screen. Each step
 // returns whether the interface confirmed it (no refusal, the screen closed as expected).
 
+#include "support/TestSupport.h"
+
+#include <QList>
+#include <QMessageBox>
 #include <QString>
 
 #include <functional>
 
 class Frm1;
+class QWidget;
 
 namespace ScreenDriver {
 
@@ -31,7 +36,15 @@ void setStepHook(std::function<void()> hook);
 bool enrol(Frm1& window, const Enrolment& subject, QString* refusal = nullptr);
 // answers: fifteen characters '1' (yes) or '0' (no).
 bool answerTest(Frm1& window, const QString& code, const QString& answers);
+// Opens the test screen of a subject whose answers are complete, starts a retest (confirming
+// its question) and saves the new answers as a new administration.
+bool retest(Frm1& window, const QString& code, const QString& answers);
 // Searches the subject on the scoring screen; the score shown afterwards, or -1.
 int score(Frm1& window, const QString& code);
+// On the backup screen: puts path into the path box, presses the button and answers the boxes
+// that follow in order; returns what they said (nothing when fewer boxes came than expected).
+QList<ModalDriver::Box> backupScreen(QWidget& screen, const char* pathBox, const QString& path,
+                                     const char* button,
+                                     const QList<QMessageBox::StandardButton>& answers);
 
 } // namespace ScreenDriver

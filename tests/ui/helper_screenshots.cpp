@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     for (const int theme : {1, 3, 7}) {
         Fixture::setSetting(QStringLiteral("TH"), QString::number(theme));
         for (const ScreenCatalogue::Entry& entry : ScreenCatalogue::entries()) {
+            Fixture::setSetting(QStringLiteral("TextSize"), QString::number(entry.textSize));
             QString name = entry.name;
             name.replace(QRegularExpression(QStringLiteral("[^a-z0-9]+")), QStringLiteral("-"));
             const QString file =

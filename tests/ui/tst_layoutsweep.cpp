@@ -4,6 +4,7 @@
 #include "app/Frm1.h"
 #include "appearance/ClinicPanel.h"
 #include "appearance/SettingsMenu.h"
+#include "appearance/TextSizePanel.h"
 #include "appearance/ThemePanel.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "support/LayoutSweep.h"
@@ -72,6 +73,7 @@ void TestLayoutSweep::panelsAreOpaque()
         {window.settingsMenu(), [&] { window.settingsMenu()->open(); }},
         {window.clinicPanel(), [&] { window.clinicPanel()->open(); }},
         {window.themePanel(), [&] { window.themePanel()->open(); }},
+        {window.textSizePanel(), [&] { window.textSizePanel()->open(); }},
     };
     constexpr int corner = 16; // beyond the widest rounded corner of the themes
     for (const auto& [panel, open] : panels) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/ServerStore.h"
+
+#include <QFrame>
+
+class QLabel;
+class QLineEdit;
+
+// The server panel of the main window, opened from the settings menu: the address of a
+// PostgreSQL server (host, port, database, user, password or none), a test of it, switching
+// this workstation to it and switching back to the local file. The choice is the workstation's
+// own (ServerStore::store); a password goes to the user's ~/.pgpass, never beside it.
+class ServerPanel : public QFrame
+{
+    Q_OBJECT
+
+  public:
+    explicit ServerPanel(QWidget* mainWindow);
+
+    // Shows the panel at its place, the boxes holding the chosen server's address.
+    void open();
+
+  signals:
+    // The store the subjects are read from has changed: what the screens show is to be read anew.
+    void storeChanged();
+
+  private:
+    QLineEdit* entryBox(const QString& name, const QString& caption, const QString& spoken,
+                        int row);
+    // The typed address; false with the Persian reason when it is not complete.
+    bool typed(ServerStore::Address* address, QString* problem) const;
+    // Connects to the typed address (a bounded wait); empty text when it answers.
+    QString probe(const ServerStore::Address& address) const;
+    void showCurrentStore();
+    void testClicked();
+    void useServerClicked();
+    void useLocalFileClicked();
+    void tell(const QString& text);
+
+    QLineEdit* host_;
+    QLineEdit* port_;
+    QLineEdit* database_;
+    QLineEdit* user_;
+    QLineEdit* password_;
+    QLabel* result_;
+};

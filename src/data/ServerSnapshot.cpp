@@ -1,0 +1,334 @@
+#include "data/ServerSnapshot.h"
+
+#include "data/Database.h"
+#include "data/DurableFile.h"
+#include "data/Schema.h"
+#include "data/SchemaCopy.h"
+#include "data/ServerStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace ServerSnapshot {
+
+namespace {
+
+// Rows go to the target many to a statement: one round trip to the server per chunk.
+constexpr int RowsPerStatement = 200;
+// A whole registry is read or written in one transaction: its statements may take longer than
+// a screen's (the network itself is still watched by the connection's keepalives).
+constexpr int BulkStatementSeconds = 600;
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool run(QSqlDatabase& db, const QStringList& statements, QString* error)
+{
+    QSqlQuery query(db);
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            *error = query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+QStringList quotedColumns(const TableSchema& table)
+{
+    QStringList quoted;
+    for (const QString& column : Database::columns(Database::File::Subjects, table.name))
+        quoted << Schema::quoted(column);
+    return quoted;
+}
+
+// How far the carrying has come, told after each chunk.
+struct Tally
+{
+    const Progress& progress;
+    qint64 total = 0;
+    qint64 done = 0;
+
+    void add(qint64 rows)
+    {
+        done += rows;
+        if (progress)
+            progress(done, total);
+    }
+};
+
+qint64 rowsIn(QSqlDatabase& db, QString* error)
+{
+    qint64 total = 0;
+    QSqlQuery query(db);
+    for (const TableSchema& table : Schema::subjectTables()) {
+        if (!query.exec(
+                QStringLiteral("SELECT count(*) FROM %1").arg(Schema::quoted(table.name))) ||
+            !query.next()) {
+            *error = query.lastError().text();
+            return -1;
+        }
+        total += query.value(0).toLongLong();
+    }
+    return total;
+}
+
+// Writes the rows of one table into another store in chunks, one statement per chunk.
+class TableWriter
+{
+  public:
+    TableWriter(QSqlDatabase& to, const TableSchema& table, Tally& tally)
+        : to_(to), table_(table), columns_(quotedColumns(table)), tally_(tally), full_(to)
+    {}
+
+    qsizetype width() const { return columns_.size(); }
+
+    bool add(const QSqlQuery& read, QString* error)
+    {
+        for (int column = 0; column < columns_.size(); ++column)
+            values_ << read.value(column);
+        return values_.size() < RowsPerStatement * columns_.size() || flush(error);
+    }
+
+    bool flush(QString* error)
+    {
+        const qsizetype rows = values_.size() / columns_.size();
+        if (rows == 0)
+            return true;
+        QSqlQuery partial(to_);
+        QSqlQuery& insert = rows == RowsPerStatement ? full_ : partial;
+        if (rows != RowsPerStatement || !fullPrepared_) {
+            if (!insert.prepare(statement(rows))) {
+                *error = insert.lastError().text();
+                return false;
+            }
+            fullPrepared_ = fullPrepared_ || rows == RowsPerStatement;
+        }
+        for (qsizetype i = 0; i < values_.size(); ++i)
+            insert.bindValue(static_cast<int>(i), values_[i]);
+        if (!insert.exec()) {
+            *error = insert.lastError().text();
+            return false;
+        }
+        values_.clear();
+        tally_.add(rows);
+        return true;
+    }
+
+  private:
+    QString statement(qsizetype rows) const
+    {
+        const QString row =
+            QLatin1Char('(') +
+            QStringList(columns_.size(), QStringLiteral("?")).join(QStringLiteral(", ")) +
+            QLatin1Char(')');
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(Schema::quoted(table_.name), columns_.join(QStringLiteral(", ")),
+                 QStringList(rows, row).join(QStringLiteral(", ")));
+    }
+
+    QSqlDatabase& to_;
+    const TableSchema& table_;
+    QStringList columns_;
+    Tally& tally_;
+    QSqlQuery full_; // the statement of a whole chunk, prepared once
+    bool fullPrepared_ = false;
+    QVariantList values_;
+};
+
+// Copies every row of the table from one store into the same table of the other, in ID order,
+// IDs and values as they are. False with the store's reason.
+bool carryTable(QSqlDatabase& from, QSqlDatabase& to, const TableSchema& table, Tally& tally,
+                QString* error)
+{
+    TableWriter writer(to, table, tally);
+    QSqlQuery read(from);
+    read.setForwardOnly(true);
+    if (!read.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                       .arg(quotedColumns(table).join(QStringLiteral(", ")),
+                            Schema::quoted(table.name), Schema::quoted(QStringLiteral("ID"))))) {
+        *error = read.lastError().text();
+        return false;
+    }
+    while (read.next()) {
+        if (!writer.add(read, error))
+            return false;
+    }
+    if (read.lastError().isValid()) {
+        *error = read.lastError().text();
+        return false;
+    }
+    return writer.flush(error);
+}
+
+bool carryAll(QSqlDatabase& from, QSqlDatabase& to, const Progress& progress, QString* error)
+{
+    Tally tally{progress};
+    tally.total = rowsIn(from, error);
+    if (tally.total < 0)
+        return false;
+    for (const TableSchema& table : Schema::subjectTables()) {
+        if (!carryTable(from, to, table, tally, error))
+            return false;
+    }
+    return true;
+}
+
+void removeFile(const QString& path)
+{
+    QFile::remove(path);
+    Database::removeCompanions(path);
+}
+
+// The snapshot of what server shows in its current transaction, written into a new file.
+QString fillFrom(QSqlDatabase& server, const QString& path, const Progress& progress)
+{
+    removeFile(path);
+    QString error;
+    bool carried = false;
+    {
+        ScopedConnection file(path, Database::Access::ReadWrite);
+        QSqlDatabase& db = file.db();
+        if (!file.isOpen()) {
+            error = db.lastError().text();
+        } else if (db.transaction()) {
+            carried = SchemaCopy::create(db, Schema::subjectTables(), &error) &&
+                      carryAll(server, db, progress, &error);
+            if (carried && !db.commit()) {
+                carried = false;
+                error = db.lastError().text();
+            }
+            if (!carried)
+                db.rollback();
+            QSqlQuery check(db);
+            if (carried && (!check.exec(QStringLiteral("PRAGMA integrity_check")) ||
+                            !check.next() || check.value(0).toString() != QLatin1String("ok"))) {
+                carried = false;
+                error = check.lastError().text();
+            }
+        } else {
+            error = db.lastError().text();
+        }
+    }
+    if (carried) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return {};
+    }
+    removeFile(path);
+    return QStringLiteral("نسخه اطلاعات سرور در «%1» نوشته نشد.\n%2").arg(shown(path), error);
+}
+
+QString temporaryBeside(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName() + QStringLiteral(".part"));
+}
+
+// Puts the snapshot of what server shows into target by way of a temporary file.
+QString writeFrom(QSqlDatabase& server, const QString& target, const Progress& progress)
+{
+    if (QFileInfo(target).isDir())
+        return QStringLiteral("«%1» یک پوشه است، نه پرونده.").arg(shown(target));
+    const QString temporary = temporaryBeside(target);
+    QString problem = fillFrom(server, temporary, progress);
+    if (problem.isEmpty() && !DurableFile::replace(temporary, target, &problem)) {
+        removeFile(temporary);
+        problem = QStringLiteral("پرونده «%1» نوشته نشد: %2").arg(shown(target), problem);
+    }
+    return problem;
+}
+
+QString bulkTimeout()
+{
+    return QStringLiteral("SET LOCAL statement_timeout = %1").arg(BulkStatementSeconds * 1000);
+}
+
+// Runs work inside one transaction on a connection of its own: committed when work returns the
+// empty text, else rolled back.
+QString inTransaction(const QString& begin, const std::function<QString(QSqlDatabase&)>& work)
+{
+    ServerStore::Connection server;
+    if (!server.problem().isEmpty())
+        return server.problem();
+    QString error;
+    if (!run(server.db(), {begin, bulkTimeout()}, &error))
+        return QStringLiteral("خواندن اطلاعات سرور آغاز نشد: %1").arg(error);
+    QString problem = work(server.db());
+    if (problem.isEmpty() && !run(server.db(), {QStringLiteral("COMMIT")}, &error))
+        problem = QStringLiteral("سرور تغییرها را نپذیرفت: %1").arg(error);
+    if (!problem.isEmpty())
+        run(server.db(), {QStringLiteral("ROLLBACK")}, &error);
+    return problem;
+}
+
+const QString readOnly = QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+
+// Removes the server's subject rows and puts the file's in, the IDs the server hands out next
+// following the highest one loaded.
+QString load(QSqlDatabase& file, QSqlDatabase& server, const Progress& progress)
+{
+    QStringList statements;
+    for (const TableSchema& table : Schema::subjectTables())
+        statements << QStringLiteral("DELETE FROM %1").arg(Schema::quoted(table.name));
+    QString error;
+    if (run(server, statements, &error) && carryAll(file, server, progress, &error)) {
+        statements.clear();
+        for (const TableSchema& table : Schema::subjectTables()) {
+            const QString name = Schema::quoted(table.name);
+            statements << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'ID'), "
+                                         "(SELECT coalesce(max(\"ID\"), 0) + 1 FROM %1), false)")
+                              .arg(name);
+        }
+        if (run(server, statements, &error))
+            return {};
+    }
+    return QStringLiteral("اطلاعات پرونده در سرور نوشته نشد: %1").arg(error);
+}
+
+} // namespace
+
+QString fill(const QString& path, const Progress& progress)
+{
+    return inTransaction(readOnly,
+                         [&](QSqlDatabase& server) { return fillFrom(server, path, progress); });
+}
+
+bool write(const QString& target, const Progress& progress, QString* problem)
+{
+    *problem = inTransaction(
+        readOnly, [&](QSqlDatabase& server) { return writeFrom(server, target, progress); });
+    return problem->isEmpty();
+}
+
+QString replace(const QString& source, const QString& safetyCopy, const Progress& progress)
+{
+    ScopedConnection file(source, Database::Access::ReadOnly);
+    if (!file.isOpen())
+        return QStringLiteral("پرونده «%1» باز نشد: %2")
+            .arg(shown(source), file.db().lastError().text());
+    QStringList tables;
+    for (const TableSchema& table : Schema::subjectTables())
+        tables << Schema::quoted(table.name);
+    // The other workstations may read meanwhile, but not write: the safety copy is then
+    // exactly what the load replaces.
+    const QString lock =
+        QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", ")));
+    return inTransaction(QStringLiteral("BEGIN"), [&](QSqlDatabase& server) {
+        QString error;
+        if (!run(server, {lock}, &error))
+            return QStringLiteral(
+                       "جدول‌های سرور در دست ایستگاه دیگری است: %1")
+                .arg(error);
+        QDir().mkpath(QFileInfo(safetyCopy).absolutePath());
+        if (QString problem = writeFrom(server, safetyCopy, {}); !problem.isEmpty())
+            return QStringLiteral("از اطلاعات فعلی سرور نسخه ایمنی ساخته نشد.\n") + problem;
+        return load(file.db(), server, progress);
+    });
+}
+
+} // namespace ServerSnapshot

@@ -1,0 +1,174 @@
+#include "history/RegistryTrail.h"
+
+#include "data/SubjectHistory.h"
+#include "ui/Accessible.h"
+#include "ui/ModalRun.h"
+#include "ui/Notice.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace TrailRows {
+
+namespace {
+
+QString actionText(const QString& action)
+{
+    namespace A = AuditTrail::Action;
+    static const QHash<QString, QString> texts{
+        {A::Enrolment, QStringLiteral("ثبت آزمودنی")},
+        {A::TestSave, QStringLiteral("ذخیره پاسخ‌ها")},
+        {A::Retest, QStringLiteral("آزمون مجدد")},
+        {A::Scoring, QStringLiteral("نمره‌گذاری")},
+        {A::SubjectEdit, QStringLiteral("ویرایش مشخصات")},
+        {A::Restore, QStringLiteral("بازیابی")},
+    };
+    return texts.value(action, action);
+}
+
+} // namespace
+
+QStringList headers(bool withCode)
+{
+    QStringList all{QStringLiteral("زمان"), QStringLiteral("کاربر"), QStringLiteral("رایانه"),
+                    QStringLiteral("کار")};
+    if (withCode)
+        all << QStringLiteral("کد آزمودنی");
+    return all << QStringLiteral("ستون") << QStringLiteral("مقدار پیشین")
+               << QStringLiteral("مقدار تازه");
+}
+
+QStringList cells(const AuditTrail::Entry& entry, bool withCode)
+{
+    QStringList all{SubjectHistory::shownMoment(entry.at), entry.user, entry.host,
+                    actionText(entry.action)};
+    if (withCode)
+        all << entry.code;
+    return all << entry.change.field << entry.change.oldValue << entry.change.newValue;
+}
+
+} // namespace TrailRows
+
+RegistryTrailModel::RegistryTrailModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+bool RegistryTrailModel::reload(QString* error)
+{
+    beginResetModel();
+    rows_.clear();
+    oldestId_ = 0;
+    complete_ = false;
+    endResetModel();
+    return appendPage(error);
+}
+
+int RegistryTrailModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int RegistryTrailModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(TrailRows::headers(true).size());
+}
+
+QVariant RegistryTrailModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
+        return {};
+    return rows_.value(index.row()).value(index.column());
+}
+
+QVariant RegistryTrailModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return TrailRows::headers(true).value(section);
+}
+
+bool RegistryTrailModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && !complete_;
+}
+
+void RegistryTrailModel::fetchMore(const QModelIndex& parent)
+{
+    if (!parent.isValid())
+        appendPage(nullptr);
+}
+
+// The next page below the oldest row read; a page that cannot be read ends the list there.
+bool RegistryTrailModel::appendPage(QString* error)
+{
+    if (complete_)
+        return true;
+    QString problem;
+    const QList<AuditTrail::Entry> page = AuditTrail::latest(oldestId_, PageSize, &problem);
+    complete_ = page.size() < PageSize || !problem.isEmpty();
+    if (error)
+        *error = problem;
+    if (page.isEmpty())
+        return problem.isEmpty();
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
+    for (const AuditTrail::Entry& entry : page)
+        rows_ << TrailRows::cells(entry, true);
+    endInsertRows();
+    oldestId_ = page.last().id;
+    return true;
+}
+
+FrmRegistryTrail::FrmRegistryTrail(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FrmRegistryTrail"));
+    setWindowTitle(QStringLiteral("ردپای تغییرات همه آزمودنی‌ها"));
+    setAccessibleName(QStringLiteral("ردپای تغییرات همه آزمودنی‌ها"));
+    resize(980, 600);
+    auto* layout = new QVBoxLayout(this);
+    model_ = new RegistryTrailModel(this);
+    table_ = new QTableView(this);
+    table_->setObjectName(QStringLiteral("RegistryTrailTable"));
+    Accessible::describe(
+        table_, QStringLiteral("جدول ردپای تغییرات"),
+        QStringLiteral(
+            "هر ردیف یک تغییر است، تازه‌ترین در بالا: زمان، کاربر، رایانه، کار، "
+            "کد آزمودنی، ستون و مقدار پیشین و تازه"));
+    table_->setModel(model_);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setTabKeyNavigation(false); // Tab leaves the table; arrows move in it
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setMaximumSectionSize(360);
+    layout->addWidget(table_, 1);
+    auto* buttons = new QHBoxLayout;
+    auto* closeButton = new QPushButton(QStringLiteral("بستن"), this);
+    closeButton->setObjectName(QStringLiteral("RegistryTrailClose"));
+    Accessible::describe(closeButton, QStringLiteral("بستن ردپای تغییرات"),
+                         QStringLiteral("این پنجره را می‌بندد"));
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+    layout->addLayout(buttons);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+bool FrmRegistryTrail::showTrail()
+{
+    QString error;
+    if (!model_->reload(&error)) {
+        Notice::warn(this, QStringLiteral("ردپای تغییرات خوانده نشد.\n%1").arg(error));
+        return false;
+    }
+    table_->resizeColumnsToContents();
+    return true;
+}
+
+void ShowRegistryTrail(QWidget* owner)
+{
+    FrmRegistryTrail screen(owner);
+    if (screen.showTrail())
+        runModal(&screen);
+}
