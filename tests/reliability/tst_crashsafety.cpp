@@ -269,18 +269,14 @@ void TestCrashSafety::killedAtRandomMomentsLosesNothing()
         if (!findings.details.isEmpty())
             break;
     }
-    const QString summary =
-        QStringLiteral("kills: %1 (%5 during a restore), partial subjects: %2, inconsistent "
-                       "administrations: %7, lost confirmed actions: %3, stray files: %6, "
-                       "integrity: %4")
-            .arg(findings.kills)
-            .arg(findings.partialSubjects)
-            .arg(findings.lostConfirmedActions)
-            .arg(findings.integrity ? QStringLiteral("ok") : QStringLiteral("bad"))
-            .arg(findings.killsDuringRestore)
-            .arg(findings.strayFiles)
-            .arg(findings.inconsistentAdministrations);
-    std::printf("%s\n", qPrintable(summary));
+    // The further figures first; the summary line in its fixed form last, for the readers of
+    // the run's output.
+    std::printf("kills during a restore: %d, inconsistent administrations: %d, stray files: %d\n",
+                findings.killsDuringRestore, findings.inconsistentAdministrations,
+                findings.strayFiles);
+    std::printf("kills: %d, partial subjects: %d, lost confirmed actions: %d, integrity: %s\n",
+                findings.kills, findings.partialSubjects, findings.lostConfirmedActions,
+                findings.integrity ? "ok" : "bad");
     QVERIFY2(findings.details.isEmpty(), qPrintable(findings.details.join(QLatin1Char('\n'))));
     QVERIFY2(Database::verify().isEmpty(), "the application must start on the database afterwards");
     QVERIFY(Fixture::rowCount(QStringLiteral("IDE")) > 0);
