@@ -25,14 +25,14 @@ QString largestGroup()
     return query.next() ? query.value(0).toString() : QString();
 }
 
-// Runs once unrecorded (warm-up), then reps times into a series; empty when a run failed.
-Series timed(const QString& action, int reps, const std::function<bool(int rep)>& once)
+// Runs once unrecorded (warm-up), then reps times into a series; empty when a run failed. Each
+// run gives its own time.
+Series timed(const QString& action, int reps, const std::function<bool(int rep, double* ms)>& once)
 {
     Series series{action, {}};
     for (int rep = 0; rep <= reps; ++rep) {
-        bool done = false;
-        const double ms = timeMs([&] { done = once(rep); });
-        if (!done) {
+        double ms = 0;
+        if (!once(rep, &ms)) {
             QTextStream(stderr) << action << " failed" << Qt::endl;
             return {action, {}};
         }
@@ -42,18 +42,33 @@ Series timed(const QString& action, int reps, const std::function<bool(int rep)>
     return series;
 }
 
+// Builds a screen, fills it and shows it; the time runs to its first painted frame, as the user
+// meets it. False when filling failed or it never painted.
+template <typename Screen>
+bool shownAndPainted(const std::function<bool(Screen&)>& fill, double* ms)
+{
+    PaintProbe probe([](QObject* object) { return qobject_cast<Screen*>(object) != nullptr; });
+    probe.start();
+    Screen screen;
+    if (!fill(screen))
+        return false;
+    screen.show();
+    *ms = probe.waitShownMs();
+    return *ms >= 0;
+}
+
 } // namespace
 
 void measureHistory(QList<Series>& series, int subjects)
 {
-    series << timed(ActionName::HistoryOpened, HistoryReps, [subjects](int rep) {
-        FrmHistory screen;
-        return screen.showSubject(
-            SubjectGenerator::codeOf(static_cast<int>(rep * 7919LL % subjects)));
+    series << timed(ActionName::HistoryOpened, HistoryReps, [subjects](int rep, double* ms) {
+        const QString code = SubjectGenerator::codeOf(static_cast<int>(rep * 7919LL % subjects));
+        return shownAndPainted<FrmHistory>(
+            [&code](FrmHistory& screen) { return screen.showSubject(code); }, ms);
     });
     const QString group = largestGroup();
-    series << timed(ActionName::GroupPicture, PictureReps, [&group](int) {
-        FrmGroupPicture screen;
-        return screen.showGroup(group);
+    series << timed(ActionName::GroupPicture, PictureReps, [&group](int, double* ms) {
+        return shownAndPainted<FrmGroupPicture>(
+            [&group](FrmGroupPicture& screen) { return screen.showGroup(group); }, ms);
     });
 }
