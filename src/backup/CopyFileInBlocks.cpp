@@ -176,7 +176,8 @@ class BlockCopy
         temporary_.close();
         source_.close();
         QString error;
-        if (!DurableFile::replace(temporary_.fileName(), destinationPath_, &error))
+        // The worker flushed the bytes already: what is left is the rename and the folder.
+        if (!DurableFile::placeFlushed(temporary_.fileName(), destinationPath_, &error))
             return fail(
                 QStringLiteral("پرونده «%1» جایگزین نشد: %2").arg(shown(destinationPath_), error));
         temporary_.setAutoRemove(false);

@@ -102,6 +102,11 @@ bool replace(const QString& from, const QString& to, QString* error)
             *error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    return placeFlushed(from, to, error);
+}
+
+bool placeFlushed(const QString& from, const QString& to, QString* error)
+{
     trace(QStringLiteral("rename %1 %2")
               .arg(QFileInfo(from).absoluteFilePath(), QFileInfo(to).absoluteFilePath()));
     std::error_code code;

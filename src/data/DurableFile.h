@@ -21,6 +21,8 @@ bool flushFolder(const QString& folder);
 // Flushes from, renames it over to (replacing a file already there) and flushes the folder.
 // On failure returns false and puts the platform's reason into error; from is left in place.
 bool replace(const QString& from, const QString& to, QString* error = nullptr);
+// The same for a file whose bytes were flushed already (by flush()): the rename and the folder.
+bool placeFlushed(const QString& from, const QString& to, QString* error = nullptr);
 
 // Writes bytes as the whole content of an owner-only file at path: a temporary file beside it,
 // put in place by replace(). False with the platform's reason; path is then as it was.
