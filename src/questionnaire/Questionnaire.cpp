@@ -24,11 +24,15 @@ int Questionnaire::score(const QStringList& answers) const
 {
     int total = 0;
     for (int item = 1; item <= itemCount() && item <= answers.size(); ++item) {
-        const QString& answer = answers.at(item - 1);
-        if (!answer.isEmpty() && numericValue(answer) == numericValue(keyedAnswer(item)))
+        if (matchesKey(item, answers.at(item - 1)))
             ++total;
     }
     return total;
+}
+
+bool Questionnaire::matchesKey(int number, const QString& answer) const
+{
+    return !answer.isEmpty() && numericValue(answer) == numericValue(keyedAnswer(number));
 }
 
 QString Questionnaire::bandText(double value) const

@@ -46,6 +46,8 @@ struct Questionnaire
     // The number of answers that match their item's key; answers[n - 1] is item n's answer,
     // read as a number the way the screens read boxes. An unanswered item never matches.
     int score(const QStringList& answers) const;
+    // Whether answer earns item number its point (the rule score() adds up).
+    bool matchesKey(int number, const QString& answer) const;
 
     // The text of the band that value lies in; the null text when it lies in none (below the
     // first, above the last, or between two bands, such as 4.5).

@@ -31,6 +31,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
@@ -170,6 +172,7 @@ class TestHistory : public QObject
     void historyScreenShowsHostileTextsAndPrints();
     void historyFromTheScoringScreenAndTheCodeFinder();
     void groupPicture();
+    void groupStatisticsScoreEveryRowByTheScaleRule();
     void registryTrailShowsARestoreAndHostileTexts();
     void registryTrailReadsPageByPageNewestFirst();
 };
@@ -457,6 +460,51 @@ void TestHistory::groupPicture()
     QString error;
     QVERIFY(GroupStatistics::of(QString(), &all, &error));
     QCOMPARE(all.count, 4);
+}
+
+// Rows written by other tools may hold answers the screens never write ("1.0", " 1", text,
+// NULL): the statistics score every row exactly as the scale's rule scores it one by one.
+void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
+{
+    TestHome home;
+    QCOMPARE(Database::verify(), QString());
+    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const QStringList plain{complete, QStringLiteral("000000000000000"),
+                            QStringLiteral("111111111111111"), QStringLiteral("1 0 1 0 1    01"),
+                            QStringLiteral("1010")};
+    for (int i = 0; i < plain.size(); ++i)
+        Fixture::enrol({.code = QStringLiteral("P%1").arg(i),
+                        .group = QStringLiteral("A"),
+                        .answers = plain[i]});
+    Fixture::enrol(
+        {.code = QStringLiteral("B0"), .group = QStringLiteral("B"), .answers = complete});
+    QSqlQuery edit(Database::connection(Database::File::Subjects));
+    for (const QString& change :
+         {QStringLiteral("UPDATE Answer SET [1] = '1.0', [2] = ' 0' WHERE Code = 'P0'"),
+          QStringLiteral("UPDATE Answer SET [3] = 'yes', [4] = NULL WHERE Code = 'P1'"),
+          QStringLiteral("UPDATE Answer SET [5] = '01', [6] = '' WHERE Code = 'P2'")})
+        QVERIFY2(edit.exec(change), qPrintable(edit.lastError().text()));
+
+    for (const QString& group : {QStringLiteral("A"), QString()}) {
+        QList<int> expected(scale.itemCount() + 1, 0);
+        int count = 0;
+        QSqlQuery rows(Database::connection(Database::File::Subjects));
+        QVERIFY(rows.exec(QStringLiteral("SELECT a.* FROM Answer AS a JOIN IDE AS i ON i.Code = "
+                                         "a.Code WHERE i.[Group] = '%1' OR '%1' = ''")
+                              .arg(group)));
+        while (rows.next()) {
+            QStringList answers;
+            for (int item = 1; item <= scale.itemCount(); ++item)
+                answers << rows.value(Questionnaire::answerColumn(item)).toString();
+            ++expected[scale.score(answers)];
+            ++count;
+        }
+        GroupStatistics statistics;
+        QString error;
+        QVERIFY2(GroupStatistics::of(group, &statistics, &error), qPrintable(error));
+        QCOMPARE(statistics.count, count);
+        QCOMPARE(statistics.perScore, expected);
+    }
 }
 
 // The group picture's button opens the registry's trail: a restore made on the backup screen
