@@ -30,6 +30,32 @@ int Questionnaire::score(const QStringList& answers) const
     return total;
 }
 
+QuestionnaireScorer::QuestionnaireScorer(const Questionnaire& scale)
+    : scale_(scale), verdicts_(scale.itemCount())
+{}
+
+int QuestionnaireScorer::score(const QStringList& answers)
+{
+    int total = 0;
+    for (int item = 1; item <= scale_.itemCount() && item <= answers.size(); ++item) {
+        total += earns(item, answers.at(item - 1)) ? 1 : 0;
+    }
+    return total;
+}
+
+bool QuestionnaireScorer::earns(int item, const QString& answer)
+{
+    QList<Verdict>& verdicts = verdicts_[item - 1];
+    for (const Verdict& known : std::as_const(verdicts)) {
+        if (known.answer == answer)
+            return known.earns;
+    }
+    const bool earns = scale_.matchesKey(item, answer);
+    if (verdicts.size() < Remembered)
+        verdicts.append({answer, earns});
+    return earns;
+}
+
 bool Questionnaire::matchesKey(int number, const QString& answer) const
 {
     return !answer.isEmpty() && numericValue(answer) == numericValue(keyedAnswer(number));

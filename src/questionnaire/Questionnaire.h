@@ -20,6 +20,30 @@ struct QuestionnaireBand
     QString text; // exactly as shown and stored
 };
 
+struct Questionnaire;
+
+// Scores many rows of answers by the scale's rule (Questionnaire::score), remembering each
+// item's verdict on the first few answer texts it meets (the usual yes, no and nothing), so that
+// a row of the usual answers costs a few comparisons; any other text is judged afresh.
+class QuestionnaireScorer
+{
+  public:
+    explicit QuestionnaireScorer(const Questionnaire& scale);
+    int score(const QStringList& answers);
+
+  private:
+    bool earns(int item, const QString& answer);
+
+    const Questionnaire& scale_;
+    struct Verdict
+    {
+        QString answer;
+        bool earns;
+    };
+    static constexpr qsizetype Remembered = 4;
+    QList<QList<Verdict>> verdicts_; // per item: the answer texts met first, and their verdicts
+};
+
 struct Questionnaire
 {
     static inline const QString Yes = QStringLiteral("1");
