@@ -206,8 +206,8 @@ QList<StationLog> runWorkstations(const QStringList& names, int retests, const Q
         return true;
     };
     for (qsizetype step = 0; step < codes.size() + retests && allReady(); ++step) {
-        for (auto& station : stations)
-            station->write("go\n");
+        for (auto& station : stations) // written at once, not when each is next waited on
+            station->write("go\n") && station->waitForBytesWritten(1000);
     }
     for (size_t i = 0; i < stations.size(); ++i) {
         QProcess& station = *stations[i];
@@ -250,8 +250,8 @@ void TestServerStore::workstationsRacingOverTheSameSubjects()
     QStringList codes;
     for (int i = 0; i < RaceCodes; ++i)
         codes << QStringLiteral("R%1").arg(i);
-    const QList<StationLog> logs =
-        runWorkstations({QStringLiteral("اول"), QStringLiteral("دوم")}, RaceRetests, codes);
+    const QList<StationLog> logs = runWorkstations(
+        {QStringLiteral("اول"), QStringLiteral("دوم"), QStringLiteral("سوم")}, RaceRetests, codes);
     for (const StationLog& log : logs)
         for (const QString& line : log.lines)
             QVERIFY2(!line.startsWith(QLatin1String("failed")), qPrintable(log.name + ": " + line));
