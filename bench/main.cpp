@@ -3,7 +3,11 @@
 // memory is that size's alone), and prints one table and writes it as JSON.
 //
 //   senvora_bench [--out FILE] [--sizes 1000,100000] [--million] [--slow-sync-ms MS]
-//                 [--generate-only DIR]
+//                 [--generate-only DIR] [--server URI]
+//
+// With --server the subject tables live on the PostgreSQL server the URI names (its database is
+// emptied first): the generated subjects are loaded into it as a restore loads a backup, and the
+// child runs with SENVORA_DATABASE set to it.
 
 #include "ActionNames.h"
 #include "AutoBackupBench.h"
@@ -15,6 +19,8 @@
 #include "SubjectGenerator.h"
 #include "SyncCounter.h"
 #include "data/Database.h"
+#include "data/ServerSnapshot.h"
+#include "data/ServerStore.h"
 #include "ui/ApplicationEnd.h"
 
 #include <QApplication>
@@ -33,6 +39,9 @@ namespace {
 constexpr int ChildTimeoutMs = 30 * 60 * 1000;
 constexpr int StartReps = 10;
 constexpr int StartTimeoutMs = 10000;
+
+// The server the subject tables live on (--server), or empty for the subject file.
+QString serverUri;
 
 QTextStream& err()
 {
@@ -85,10 +94,16 @@ int measure(int subjects, const QString& home, const QString& resultPath, int sl
         series = bench.run();
         groupRows = bench.groupPrintRows();
     }
-    const CopyFigures copy = measureCopies(series);
+    // The copies of the subject file and the exports read the file, which a server does not have.
+    const bool onServer = Database::isServer(Database::File::Subjects);
+    if (onServer)
+        err() << "n=" << subjects << ": on the server; no copies of the subject file, no exports"
+              << Qt::endl;
+    const CopyFigures copy = onServer ? CopyFigures{} : measureCopies(series);
     measureDiskFlush(series);
     measureAutoBackup(series);
-    measureExports(series);
+    if (!onServer)
+        measureExports(series);
     measureHistory(series, subjects);
     if (guard.strays() > 0)
         err() << "n=" << subjects << ": " << guard.strays()
@@ -115,20 +130,39 @@ int measure(int subjects, const QString& home, const QString& resultPath, int sl
     return writeJson(resultPath, results.toJson()) ? 0 : 1;
 }
 
+// The generated subject file of the working folder made the server's subject tables, replacing
+// what they held (kept in Back/ as a restore keeps it); the file is removed, so that nothing
+// reads it by mistake. Empty text when done, else why not.
+QString loadIntoServer()
+{
+    qputenv(ServerStore::Variable, serverUri.toUtf8());
+    const QString file = Database::absolutePath(Database::File::Subjects);
+    QDir().mkpath(QStringLiteral("Back"));
+    QString problem = ServerSnapshot::replace(file, QStringLiteral("Back/server-before.mdbB"));
+    Database::closeAll();
+    qunsetenv(ServerStore::Variable);
+    if (problem.isEmpty() && !QFile::remove(file))
+        problem = QStringLiteral("cannot remove ") + file;
+    return problem;
+}
+
 bool generate(int subjects, const QString& home)
 {
     const QString previous = QDir::currentPath();
     QDir::setCurrent(home);
     QElapsedTimer clock;
     clock.start();
-    const QString problem = SubjectGenerator::fill(subjects);
+    QString problem = SubjectGenerator::fill(subjects);
     Database::closeAll();
+    if (problem.isEmpty() && !serverUri.isEmpty())
+        problem = loadIntoServer();
     QDir::setCurrent(previous);
     if (!problem.isEmpty()) {
         err() << "generating " << subjects << " subjects failed: " << problem << Qt::endl;
         return false;
     }
-    err() << "n=" << subjects << ": " << subjects << " subjects generated in " << clock.elapsed()
+    err() << "n=" << subjects << ": " << subjects << " subjects generated"
+          << (serverUri.isEmpty() ? "" : " and loaded into the server") << " in " << clock.elapsed()
           << " ms" << Qt::endl;
     return true;
 }
@@ -139,6 +173,8 @@ QProcessEnvironment offscreenEnvironment()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("SENVORA_NO_PRINTER"), QStringLiteral("1"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    if (!serverUri.isEmpty())
+        environment.insert(QString::fromLatin1(ServerStore::Variable), serverUri);
     return environment;
 }
 
@@ -267,8 +303,24 @@ int main(int argc, char* argv[])
         QStringLiteral("slow-sync-ms"),
         QStringLiteral("Make every SQLite sync sleep <ms> first (a slow disk)."),
         QStringLiteral("ms"), QStringLiteral("0"));
-    parser.addOptions({out, sizes, million, generateOnly, slowSync});
+    const QCommandLineOption server(
+        QStringLiteral("server"),
+        QStringLiteral("Keep the subject tables on the PostgreSQL server <uri> (a postgresql:// "
+                       "URI of a database whose subject rows may be replaced)."),
+        QStringLiteral("uri"));
+    parser.addOptions({out, sizes, million, generateOnly, slowSync, server});
     parser.process(app);
+    serverUri = parser.value(server);
+    if (!serverUri.isEmpty()) {
+        ServerStore::Address address;
+        QString problem;
+        if (!ServerStore::parse(serverUri, &address, &problem)) {
+            err() << problem << Qt::endl;
+            return 2;
+        }
+        qunsetenv(ServerStore::Variable); // the subjects are generated into a file first
+        err() << "subject tables on the server " << ServerStore::describe(address) << Qt::endl;
+    }
     QList<int> ns = parseSizes(parser.value(sizes));
     if (parser.isSet(million))
         ns << 1000000;

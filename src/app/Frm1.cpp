@@ -14,6 +14,7 @@
 #include "appearance/ThemePanel.h"
 #include "data/Adodcs.h"
 #include "data/Columns.h"
+#include "data/DataFailure.h"
 #include "data/RecordSet.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "lookup/FrmCode.h"
@@ -289,8 +290,12 @@ void Frm1::storeChanged()
         records->refresh();
 }
 
+// Whether any subject is there to test or score. A window that has seen none reads again first:
+// on a server another workstation may have enrolled the first subjects since.
 bool Frm1::hasAnswerRows() const
 {
+    if (!answers().hasRows())
+        answers().refresh();
     return answers().hasRows();
 }
 
@@ -313,14 +318,20 @@ void Frm1::Command2_Click()
     HidePanels();
     if (!testScreen_)
         testScreen_ = std::make_unique<FrmTest>(this);
-    testScreen_->answerRecords().refresh();
-    testScreen_->subjectRecords().refresh();
+    if (!readForTest([this] {
+            return testScreen_->answerRecords().refresh() &&
+                   testScreen_->subjectRecords().refresh();
+        }))
+        return;
     const QString code = askForCode();
     if (code.isEmpty()) {
         TimedMessage(this, NoticeText::CodeMissing);
         return;
     }
-    testScreen_->answerRecords().setFilter(SubjectColumn::Code, code);
+    if (!readForTest([this, &code] {
+            return testScreen_->answerRecords().setFilter(SubjectColumn::Code, code);
+        }))
+        return;
     if (testScreen_->answerRecords().bof()) {
         TimedMessage(this, NoticeText::NoSuchSubject);
         return;
@@ -329,6 +340,18 @@ void Frm1::Command2_Click()
     runModal(testScreen_.get());
     testScreen_ = std::make_unique<FrmTest>(this);
     testScreen_->resetToStart();
+}
+
+// Runs the test screen's reads; when one fails (the server gone, the file unreadable), says so in
+// one box and false: a subject that could not be read is not "not found".
+bool Frm1::readForTest(const std::function<bool()>& read)
+{
+    DataFailure::Collector failures;
+    if (read())
+        return true;
+    DataFailure::show(QStringLiteral("اطلاعات آزمودنی خوانده نشد و آزمون اجرا نشد.\n") +
+                      failures.message());
+    return false;
 }
 
 void Frm1::Command3_Click()

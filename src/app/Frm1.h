@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ClinicPanel;
@@ -80,6 +81,7 @@ class Frm1 : public QWidget
     void showHoverHelp(QObject* button);
     void clearHoverHelp();
     bool hasAnswerRows() const;
+    bool readForTest(const std::function<bool()>& read);
     QString askForCode();
     void showExitPrompt(int leftTwips, int topTwips);
     void themeStored();

@@ -190,13 +190,18 @@ QStringList RecordSet::changedColumns() const
     return changed;
 }
 
-bool RecordSet::commitRow()
+bool RecordSet::commitRow(const QStringList& alwaysWritten)
 {
     refusedDuplicate_ = false;
     if (!hasRow_)
         return true;
     pullFromControls();
-    const QStringList changed = changedColumns();
+    QStringList changed = changedColumns();
+    for (const QString& column : alwaysWritten) {
+        const QString canonical = canonicalColumn(column);
+        if (!canonical.isEmpty() && !changed.contains(canonical))
+            changed << canonical;
+    }
     if (rowId_ >= 0 && changed.isEmpty())
         return true;
     Transaction::noteCommit(this);

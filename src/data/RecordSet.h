@@ -50,8 +50,10 @@ class RecordSet : public QObject
     QStringList fields(const QStringList& columns) const;
     bool setField(const QString& column, const QString& value);
     // Writes the current row (new or edited), bound controls included. A second commit of an
-    // unchanged row writes nothing.
-    bool commitRow();
+    // unchanged row writes nothing. The columns alwaysWritten are written even when they hold
+    // what was read: the row then holds exactly this row's values in them, whatever another
+    // workstation wrote there since (and the write waits for that workstation's action to end).
+    bool commitRow(const QStringList& alwaysWritten = {});
 
     // Ties a control's "text" property (line edits, labels) to a column. Binding an already
     // bound control to another column first keeps its text in the row buffer.

@@ -488,7 +488,10 @@ QString FrmTest::saveSubject()
         const QString code = adodc3_->field(SubjectColumn::Code);
         Transaction transaction(Database::File::Subjects);
         const SubjectHistory::SubjectDetails before = SubjectHistory::subjectDetails(code);
-        if (transaction.isActive() && adodc2_->commitRow() && adodc3_->commitRow() &&
+        // All fifteen answers as the screen shows them: another workstation's save of the same
+        // subject meanwhile leaves none of its answers mixed into these.
+        if (transaction.isActive() && adodc2_->commitRow(scale().answerColumns()) &&
+            adodc3_->commitRow() &&
             SubjectHistory::recordDetails(AuditTrail::Action::SubjectEdit, code, before,
                                           &problem) &&
             SubjectHistory::recordAnswers(code,

@@ -1,21 +1,23 @@
 // Kills a process that works through the real screens at random moments (also while it makes
 // a backup or restores one), again and again, and checks after every kill that the subject
-// database is intact: integrity_check is "ok", every subject code is in all three tables or in
-// none, Answer holds each subject's latest administration and every retest's administration
-// and its trail rows are stored together or not at all, and every action the interface confirmed
-// before the kill is stored (a confirmed restore takes the database back to what its backup held).
-// After the next start nothing but the two databases is left in DBM/ and no partial copy in Back/.
-// The number of kills comes from SENVORA_STRESS_KILLS (default 30).
+// database is intact: integrity_check is "ok" (and no code is enrolled twice), every subject code
+// is in all three tables or in none, Answer holds each subject's latest administration and every
+// retest's administration and its trail rows are stored together or not at all, and every action
+// the interface confirmed before the kill is stored (a confirmed restore takes the database back
+// to what its backup held). After the next start nothing but the two databases is left in DBM/
+// and no partial copy in Back/. The number of kills comes from SENVORA_STRESS_KILLS (default 30).
+// Run against the test cluster (SENVORA_TEST_SERVER), the workers' subject tables are on the
+// server, and their backups and restores are the server's snapshots; the server keeps its own
+// pages, so SQLite's integrity check has nothing to look at there.
 
 #include "data/Database.h"
-#include "data/Schema.h"
+#include "data/ServerStore.h"
+#include "support/RegistryCheck.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -32,40 +34,24 @@ struct Findings
     QStringList details;
 };
 
-class SubjectFile
+// The subject store the worker wrote, on a connection of the test's own: its subject file, or
+// the server when the run is against one.
+class Registry
 {
   public:
-    explicit SubjectFile(const QString& path)
+    explicit Registry(const QString& home)
     {
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db_.setDatabaseName(path);
-        db_.open();
+        if (Database::isServer(Database::File::Subjects))
+            server_ = std::make_unique<ServerStore::Connection>();
+        else
+            file_ = std::make_unique<ScopedConnection>(home + QStringLiteral("/DBM/DB2.mdb"),
+                                                       Database::Access::ReadWrite);
     }
-    ~SubjectFile()
-    {
-        db_.close();
-        db_ = QSqlDatabase();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    QStringList column(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery query(db_);
-        query.prepare(sql);
-        for (const QVariant& value : values)
-            query.addBindValue(value);
-        QStringList rows;
-        if (query.exec()) {
-            while (query.next())
-                rows << query.value(0).toString();
-        } else {
-            rows << QStringLiteral("<error> ") + query.lastError().text();
-        }
-        return rows;
-    }
+    QSqlDatabase& db() { return server_ ? server_->db() : file_->db(); }
 
   private:
-    QString name_ = QStringLiteral("crash-check");
-    QSqlDatabase db_;
+    std::unique_ptr<ServerStore::Connection> server_;
+    std::unique_ptr<ScopedConnection> file_;
 };
 
 // The confirmed actions the database must hold, replaying the log: a confirmed restore takes
@@ -101,85 +87,19 @@ Expectation expectedActions(const QStringList& lines)
     return expected;
 }
 
-// The fifteen answer columns read as one text, "1" and "0" in item order; an unanswered item
-// (empty or NULL) adds nothing.
-QString joinedAnswers()
-{
-    QStringList items;
-    for (int i = 1; i <= 15; ++i)
-        items << QStringLiteral("coalesce(%1, '')").arg(Schema::quoted(QString::number(i)));
-    return items.join(QStringLiteral(" || "));
-}
-
-// The administrations and the trail agree, administration by administration: Answer holds the
-// latest administration of its subject, and every administration after the first has its
-// retest row in the trail (Number from n - 1 to n) and every such row its administration.
-QStringList inconsistentAdministrations(SubjectFile& file)
-{
-    const QString latest =
-        QStringLiteral(
-            "SELECT 'answer of ' || a.Code FROM Answer AS a JOIN Administration AS m "
-            "ON m.Code = a.Code AND m.Number = (SELECT max(Number) FROM Administration "
-            "WHERE Code = a.Code) WHERE (SELECT %1 FROM Answer WHERE rowid = a.rowid) IS NOT "
-            "(SELECT %1 FROM Administration WHERE rowid = m.rowid)")
-            .arg(joinedAnswers());
-    const QString unrecorded = QStringLiteral(
-        "SELECT 'administration without its trail ' || m.Code || ' ' || m.Number "
-        "FROM Administration AS m WHERE m.Number > 1 AND NOT EXISTS (SELECT 1 FROM AuditTrail "
-        "AS t WHERE t.Action = 'retest' AND t.Code = m.Code AND t.Field = 'Number' AND "
-        "t.OldValue = CAST(m.Number - 1 AS TEXT) AND t.NewValue = CAST(m.Number AS TEXT))");
-    const QString unadministered = QStringLiteral(
-        "SELECT 'trail without its administration ' || t.Code || ' ' || t.NewValue "
-        "FROM AuditTrail AS t WHERE t.Action = 'retest' AND t.Field = 'Number' AND NOT EXISTS "
-        "(SELECT 1 FROM Administration AS m WHERE m.Code = t.Code AND "
-        "CAST(m.Number AS TEXT) = t.NewValue)");
-    return file.column(latest) + file.column(unrecorded) + file.column(unadministered);
-}
-
-QStringList lostActions(SubjectFile& file, const QStringList& actions)
-{
-    QStringList lost;
-    for (const QString& line : actions) {
-        const QStringList parts = line.split(QLatin1Char(' '));
-        const QString& code = parts.value(1);
-        bool kept = true;
-        if (parts[0] == QLatin1String("enrol")) {
-            kept = !file.column(QStringLiteral("SELECT Code FROM IDE WHERE Code = ?"), {code})
-                        .isEmpty();
-        } else if (parts[0] == QLatin1String("answers") ||
-                   parts[0] == QLatin1String("retest")) { // administration 1 or 2
-            const int number = parts[0] == QLatin1String("answers") ? 1 : 2;
-            kept = file.column(QStringLiteral("SELECT %1 FROM Administration WHERE Code = ? "
-                                              "AND Number = ?")
-                                   .arg(joinedAnswers()),
-                               {code, number})
-                       .value(0) == parts.value(2);
-        } else if (parts[0] == QLatin1String("score")) {
-            kept = file.column(QStringLiteral("SELECT Score FROM Print1 WHERE Code = ?"), {code})
-                       .value(0) == parts.value(2);
-        }
-        if (!kept)
-            lost << line;
-    }
-    return lost;
-}
-
 void checkDatabase(const QString& home, const QString& logPath, Findings& findings)
 {
-    SubjectFile file(home + QStringLiteral("/DBM/DB2.mdb"));
-    const QStringList integrity = file.column(QStringLiteral("PRAGMA integrity_check"));
-    if (integrity != QStringList{QStringLiteral("ok")}) {
+    Registry registry(home);
+    QSqlDatabase& db = registry.db();
+    const QStringList damage = RegistryCheck::damage(db) + RegistryCheck::duplicateCodes(db);
+    if (!damage.isEmpty()) {
         findings.integrity = false;
-        findings.details << QStringLiteral("integrity: ") + integrity.join(QLatin1Char(' '));
+        findings.details << QStringLiteral("integrity: ") + damage.join(QLatin1Char(' '));
     }
-    const QStringList partial = file.column(QStringLiteral(
-        "SELECT Code FROM (SELECT Code FROM IDE UNION SELECT Code FROM Answer UNION "
-        "SELECT Code FROM Print1) AS c WHERE Code NOT IN (SELECT Code FROM IDE) "
-        "OR Code NOT IN (SELECT Code FROM Answer) OR Code NOT IN (SELECT Code FROM Print1)"));
+    const QStringList partial = RegistryCheck::partialSubjects(db);
     findings.partialSubjects += static_cast<int>(partial.size());
-    for (const QString& code : partial)
-        findings.details << QStringLiteral("partial subject ") + code;
-    const QStringList inconsistent = inconsistentAdministrations(file);
+    findings.details += partial;
+    const QStringList inconsistent = RegistryCheck::inconsistentAdministrations(db);
     findings.inconsistentAdministrations += static_cast<int>(inconsistent.size());
     findings.details += inconsistent;
 
@@ -188,10 +108,10 @@ void checkDatabase(const QString& home, const QString& logPath, Findings& findin
     const QStringList lines =
         QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const Expectation expected = expectedActions(lines);
-    QStringList lost = lostActions(file, expected.actions);
+    QStringList lost = RegistryCheck::lostActions(db, expected.actions);
     if (!expected.pendingRestore.isEmpty()) {
         ++findings.killsDuringRestore;
-        if (!lost.isEmpty() && lostActions(file, expected.ifRestored).isEmpty()) {
+        if (!lost.isEmpty() && RegistryCheck::lostActions(db, expected.ifRestored).isEmpty()) {
             lost.clear(); // the restore was done before the kill: the log says so from now on
             log.write(QStringLiteral("restore %1\n").arg(expected.pendingRestore).toUtf8());
         }

@@ -4,6 +4,8 @@
 # tests run as root.
 #   cluster.sh start STATE   makes and starts it; writes its connection URI to STATE
 #   cluster.sh stop STATE    stops it and removes its folder
+#   cluster.sh halt STATE    stops the server and keeps its folder (a server going away)
+#   cluster.sh resume STATE  starts the halted server again, as it was
 set -eu
 action=$1
 state=$2
@@ -11,6 +13,12 @@ bin=${SENVORA_PG_BIN:-/usr/lib/postgresql/15/bin}
 
 as_owner() {
     if [ "$(id -u)" = 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
+}
+
+run_server() {
+    as_owner "$bin/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 \
+        -o "-c listen_addresses='' -c unix_socket_directories='$1' -c fsync=off \
+            -c max_connections=200" start >/dev/null || { cat "$1/server.log" >&2; exit 1; }
 }
 
 stop_cluster() {
@@ -36,16 +44,20 @@ start)
     if [ "$(id -u)" = 0 ]; then chown postgres "$dir"; fi
     as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth=trust --encoding=UTF8 \
         --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 || { cat "$dir/initdb.log" >&2; exit 1; }
-    as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
-        -o "-c listen_addresses='' -c unix_socket_directories='$dir' -c fsync=off \
-            -c max_connections=200" start >/dev/null || { cat "$dir/server.log" >&2; exit 1; }
+    run_server "$dir"
     echo "postgresql://postgres@/postgres?host=$dir" >"$state"
     ;;
 stop)
     stop_cluster
     ;;
+halt)
+    as_owner "$bin/pg_ctl" -D "$(cat "$state.dir")/data" -m fast -w stop >/dev/null
+    ;;
+resume)
+    run_server "$(cat "$state.dir")"
+    ;;
 *)
-    echo "usage: $0 start|stop STATE" >&2
+    echo "usage: $0 start|stop|halt|resume STATE" >&2
     exit 2
     ;;
 esac

@@ -5,9 +5,14 @@
 #include "data/Database.h"
 #include "data/RecordSet.h"
 #include "data/ServerStore.h"
+#include "questionnaire/Questionnaires.h"
+#include "support/RegistryCheck.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QInputDialog>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,10 +31,16 @@ class TestServerStore : public QObject
     void refusesWhatIsNotAUri();
     void makesTheTablesOnceAndRefusesANewerLayout();
     void refusesADatabaseWithTablesOfAnotherProgram();
-    void twoWorkstationsEnrollingTheSameCodes();
+    void workstationsRacingOverTheSameSubjects();
     void aRaceLostAtTheServerGetsTheDuplicateMessage();
+    void aSubjectEnrolledElsewhereIsTestedHere();
     void theServerGoingAwayIsReportedAndOvercome();
+    void theServerStoppedAndStartedAgain();
 };
+
+// The race: how many codes every workstation enrols, and how many of them each retests.
+static constexpr int RaceCodes = 200;
+static constexpr int RaceRetests = 20;
 
 static const char* const onClusterOnly =
     "runs against the test cluster only (the _server entry of this test)";
@@ -153,50 +164,151 @@ void TestServerStore::refusesADatabaseWithTablesOfAnotherProgram()
     Database::closeAll();
 }
 
-void TestServerStore::twoWorkstationsEnrollingTheSameCodes()
+namespace {
+
+// What one workstation of a race printed: the actions it saw confirmed and its refusals.
+struct StationLog
+{
+    QString name;
+    QStringList lines;
+};
+
+// Starts the workstations (helper_enrolrace) on the same codes, lets them take each step at the
+// same moment, and collects what each printed.
+QList<StationLog> runWorkstations(const QStringList& names, int retests, const QStringList& codes)
+{
+    QList<StationLog> logs;
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (const QString& name : names) {
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        stations.push_back(std::make_unique<QProcess>());
+        stations.back()->setWorkingDirectory(folders.back()->path());
+        stations.back()->start(QCoreApplication::applicationDirPath() + "/helper_enrolrace",
+                               QStringList{name, QString::number(retests)} + codes);
+        logs.append({name, {}});
+    }
+    // Collects each station's lines up to its next "ready"; false when one stopped instead.
+    const auto allReady = [&] {
+        for (size_t i = 0; i < stations.size(); ++i) {
+            QProcess& station = *stations[i];
+            for (;;) {
+                if (!station.canReadLine() && !station.waitForReadyRead(120000))
+                    return false;
+                if (!station.canReadLine())
+                    continue;
+                const QString line = QString::fromUtf8(station.readLine().trimmed());
+                if (line == QLatin1String("ready"))
+                    break;
+                logs[static_cast<qsizetype>(i)].lines << line;
+            }
+        }
+        return true;
+    };
+    for (qsizetype step = 0; step < codes.size() + retests && allReady(); ++step) {
+        for (auto& station : stations) // written at once, not when each is next waited on
+            station->write("go\n") && station->waitForBytesWritten(1000);
+    }
+    for (size_t i = 0; i < stations.size(); ++i) {
+        QProcess& station = *stations[i];
+        station.closeWriteChannel();
+        station.waitForFinished(120000);
+        for (const QByteArray& line : station.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty())
+                logs[static_cast<qsizetype>(i)].lines << QString::fromUtf8(line.trimmed());
+        if (station.exitStatus() != QProcess::NormalExit || station.exitCode() != 0)
+            logs[static_cast<qsizetype>(i)].lines << QStringLiteral("failed: ended with %1, %2")
+                                                         .arg(station.exitCode())
+                                                         .arg(station.errorString());
+    }
+    return logs;
+}
+
+// The lines of the logs that begin with the word.
+QStringList linesOf(const QList<StationLog>& logs, const QString& word)
+{
+    QStringList found;
+    for (const StationLog& log : logs)
+        for (const QString& line : log.lines)
+            if (line.section(QLatin1Char(' '), 0, 0) == word)
+                found << line;
+    return found;
+}
+
+} // namespace
+
+// Workstations enrol, test and score the same codes at the same moments, then retest the same
+// subjects: each code is enrolled once, by the workstation whose save was confirmed, every other
+// one is told the code is taken; every confirmed action is stored exactly, every retest is in the
+// administrations and the audit trail, the last one current; nothing is half-written.
+void TestServerStore::workstationsRacingOverTheSameSubjects()
 {
     if (!TestServerDatabase::wanted())
         QSKIP(onClusterOnly);
     TestHome home;
     QCOMPARE(Database::verify(), QString());
     QStringList codes;
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < RaceCodes; ++i)
         codes << QStringLiteral("R%1").arg(i);
-    QList<QProcess*> stations;
-    QList<QTemporaryDir*> folders;
-    for (int i = 0; i < 2; ++i) {
-        folders << new QTemporaryDir;
-        auto* station = new QProcess(this);
-        station->setWorkingDirectory(folders.last()->path());
-        station->start(QCoreApplication::applicationDirPath() + "/helper_enrolrace", codes);
-        QVERIFY(station->waitForStarted());
-        stations << station;
-    }
-    for (QProcess* station : stations)
-        QTRY_VERIFY_WITH_TIMEOUT(station->canReadLine(), 60000);
-    for (QProcess* station : stations) {
-        QCOMPARE(station->readLine().trimmed(), QByteArray("ready"));
-        station->write("go\n");
-    }
-    QHash<QString, QStringList> outcomes; // code -> what each station was told
-    for (QProcess* station : stations) {
-        QVERIFY(station->waitForFinished(300000));
-        QCOMPARE(station->exitCode(), 0);
-        for (const QByteArray& line : station->readAllStandardOutput().split('\n')) {
-            const QStringList parts = QString::fromUtf8(line).split(QLatin1Char('\t'));
-            if (parts.size() >= 2)
-                outcomes[parts[0]] << parts.mid(1).join(QLatin1Char(' '));
-        }
-    }
-    qDeleteAll(folders);
-    const QString taken = QStringLiteral("refused ") + QStringLiteral("فردديگري با اين کد ثبت شده");
+    const QList<StationLog> logs = runWorkstations(
+        {QStringLiteral("اول"), QStringLiteral("دوم"), QStringLiteral("سوم")}, RaceRetests, codes);
+    for (const StationLog& log : logs)
+        for (const QString& line : log.lines)
+            QVERIFY2(!line.startsWith(QLatin1String("failed")), qPrintable(log.name + ": " + line));
+
+    // Each code saved once and refused everywhere else with the duplicate-code message.
+    const QString taken = QStringLiteral("فردديگري با اين کد ثبت شده");
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
     for (const QString& code : codes) {
-        QStringList told = outcomes.value(code);
-        told.sort();
-        QCOMPARE(told, (QStringList{taken, QStringLiteral("saved")}));
+        QStringList savedBy;
+        QStringList refusals;
+        for (const StationLog& log : logs) {
+            if (log.lines.contains(QStringLiteral("enrol ") + code))
+                savedBy << log.name;
+            for (const QString& line : log.lines)
+                if (line.startsWith(QStringLiteral("refused %1 ").arg(code)))
+                    refusals << line.section(QLatin1Char(' '), 2);
+        }
+        QCOMPARE(savedBy.size(), 1);
+        QCOMPARE(refusals, QStringList(logs.size() - 1, taken));
+        QCOMPARE(RegistryCheck::column(db,
+                                       QStringLiteral("SELECT \"FName\" FROM \"IDE\" WHERE "
+                                                      "\"Code\" = ?"),
+                                       {code}),
+                 savedBy);
     }
     for (const char* table : {"IDE", "Answer", "Print1"})
         QCOMPARE(Fixture::rowCount(QString::fromLatin1(table)), codes.size());
+    const QStringList faults =
+        RegistryCheck::duplicateCodes(db) + RegistryCheck::partialSubjects(db) +
+        RegistryCheck::inconsistentAdministrations(db) +
+        RegistryCheck::lostActions(db, linesOf(logs, QStringLiteral("enrol")) +
+                                           linesOf(logs, QStringLiteral("answers")) +
+                                           linesOf(logs, QStringLiteral("score")));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    // Both workstations' retests of a subject are its administrations after the first, each with
+    // its retest row in the trail (checked above), and the answers shown are the last one's.
+    const QStringList retests = linesOf(logs, QStringLiteral("retest"));
+    QCOMPARE(retests.size(), RaceRetests * logs.size());
+    for (const QString& code : codes.mid(0, RaceRetests)) {
+        QStringList confirmed;
+        for (const QString& line : retests)
+            if (line.section(QLatin1Char(' '), 1, 1) == code)
+                confirmed << line.section(QLatin1Char(' '), 2);
+        QStringList stored;
+        for (int number = 2; number <= logs.size() + 1; ++number)
+            stored << RegistryCheck::administeredAnswers(db, code, number);
+        QCOMPARE(
+            RegistryCheck::column(db,
+                                  QStringLiteral("SELECT max(\"Number\") FROM \"Administration\" "
+                                                 "WHERE \"Code\" = ?"),
+                                  {code}),
+            QStringList{QString::number(logs.size() + 1)});
+        confirmed.sort();
+        stored.sort();
+        QCOMPARE(stored, confirmed);
+    }
 }
 
 // The other workstation's row is not yet committed when this one checks the code; the server
@@ -244,6 +356,26 @@ void TestServerStore::aRaceLostAtTheServerGetsTheDuplicateMessage()
     QCOMPARE(Fixture::rowCount(QStringLiteral("IDE")), 1);
     QCOMPARE(Fixture::rowCount(QStringLiteral("Answer")), 0);
     QCOMPARE(Fixture::rowCount(QStringLiteral("Print1")), 0);
+    // The lost race leaves nothing behind on this workstation: its next enrolment is saved.
+    QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("NEXT")}, &refusal));
+    QCOMPARE(
+        Fixture::columnOf(QStringLiteral("Answer"), QStringLiteral("NEXT"), QStringLiteral("Code")),
+        QStringLiteral("NEXT"));
+}
+
+// A window opened on an empty registry, then another workstation enrols the first subject: this
+// window tests and scores it (it does not go on believing there is nobody to test).
+void TestServerStore::aSubjectEnrolledElsewhereIsTestedHere()
+{
+    TestHome home;
+    Frm1 window;
+    window.show();
+    Fixture::enrol({.code = QStringLiteral("E1")});
+    const QString answers = QStringLiteral("111111111111111");
+    QVERIFY(ScreenDriver::answerTest(window, QStringLiteral("E1"), answers));
+    QCOMPARE(
+        ScreenDriver::score(window, QStringLiteral("E1")),
+        Questionnaires::geriatricDepression().score(answers.split(QString(), Qt::SkipEmptyParts)));
 }
 
 // The connection is cut under the running program (as a server restart or a network cut
@@ -278,6 +410,131 @@ void TestServerStore::theServerGoingAwayIsReportedAndOvercome()
         QCOMPARE(Fixture::columnOf(QString::fromLatin1(table), QStringLiteral("S3"),
                                    QStringLiteral("Code")),
                  QStringLiteral("S3"));
+}
+
+namespace {
+
+// A cluster of the test's own, made by the suite's cluster script and taken as the test cluster
+// while it lives: stopping the run's shared cluster would fail the tests running beside this one.
+class OwnCluster
+{
+  public:
+    OwnCluster() : previous_(qgetenv("SENVORA_TEST_SERVER"))
+    {
+        started_ = run("start");
+        qputenv("SENVORA_TEST_SERVER", state_.toUtf8());
+    }
+    ~OwnCluster()
+    {
+        Database::closeAll();
+        qputenv("SENVORA_TEST_SERVER", previous_);
+        run("stop");
+    }
+    OwnCluster(const OwnCluster&) = delete;
+    OwnCluster& operator=(const OwnCluster&) = delete;
+
+    bool started() const { return started_; }
+    // start, stop, halt (the server stops, its data stays) or resume; true when it did.
+    bool run(const char* action)
+    {
+        QProcess script;
+        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        script.setWorkingDirectory(QDir::tempPath()); // the owner of the cluster may enter it
+        script.start(QStringLiteral(SENVORA_CLUSTER_SCRIPT), {QString::fromLatin1(action), state_});
+        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
+               script.exitCode() == 0;
+    }
+
+  private:
+    QTemporaryDir folder_;
+    QString state_ = folder_.filePath(QStringLiteral("cluster.uri"));
+    QByteArray previous_;
+    bool started_ = false;
+};
+
+// Runs the action and serves whatever comes up meanwhile as an operator would: the code typed
+// into a code prompt, every box read and closed, any screen closed unused. The texts of the boxes
+// it served, and the object name of each screen that opened.
+QStringList whatComesOf(const std::function<void()>& action, const QString& code)
+{
+    QStringList seen;
+    QTimer serve;
+    QObject::connect(&serve, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            seen << box->text();
+            box->accept();
+        } else if (auto* prompt = qobject_cast<QInputDialog*>(modal)) {
+            prompt->setTextValue(code);
+            prompt->accept();
+        } else if (modal) {
+            seen << QStringLiteral("screen ") + modal->objectName();
+            modal->close();
+        }
+    });
+    serve.start(5);
+    action();
+    return seen;
+}
+
+// Presses the main window's button, serving what comes up.
+QStringList whatComesOf(Frm1& window, const char* button, const QString& code)
+{
+    return whatComesOf(
+        [&] { window.findChild<QAbstractButton*>(QString::fromLatin1(button))->click(); }, code);
+}
+
+} // namespace
+
+// The server stopped under the running program and started again later: every action meanwhile
+// is refused with a Persian message within the waits README names (5 s to connect, 15 s a
+// statement) and writes nothing; once the server is back, the same window works again and what
+// was stored before is all there.
+void TestServerStore::theServerStoppedAndStartedAgain()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP(onClusterOnly);
+    OwnCluster cluster;
+    QVERIFY(cluster.started());
+    TestHome home;
+    Frm1 window;
+    window.show();
+    const QString answers = QStringLiteral("101010101010101");
+    QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("S1")}));
+    QVERIFY(ScreenDriver::answerTest(window, QStringLiteral("S1"), answers));
+    QVERIFY(cluster.run("halt"));
+
+    QElapsedTimer clock;
+    clock.start();
+    QString refusal; // the first box of the enrolment; whatComesOf() serves those after it
+    bool saved = true;
+    QStringList told = whatComesOf(
+        [&] { saved = ScreenDriver::enrol(window, {.code = QStringLiteral("S2")}, &refusal); },
+        QStringLiteral("S2"));
+    QVERIFY(!saved);
+    told.prepend(refusal);
+    told << whatComesOf(window, "Command2", QStringLiteral("S1"))
+         << whatComesOf(window, "Command3", QStringLiteral("S1"));
+    QVERIFY2(clock.elapsed() < 3 * 20000, qPrintable(QString::number(clock.elapsed())));
+    // Each box says what did not happen («… نشد»); the scoring screen opens (after its boxes), to
+    // search once the server is back; the test screen does not, and no subject is "not found".
+    for (const QString& text : told) {
+        if (text.startsWith(QLatin1String("screen ")))
+            QCOMPARE(text, QStringLiteral("screen FrmkLID"));
+        else
+            QVERIFY2(text.contains(QStringLiteral("نشد")), qPrintable(text));
+    }
+    QVERIFY(cluster.run("resume"));
+    QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("S2")}));
+    QVERIFY(ScreenDriver::answerTest(window, QStringLiteral("S2"), answers));
+    QCOMPARE(ScreenDriver::score(window, QStringLiteral("S1")),
+             ScreenDriver::score(window, QStringLiteral("S2")));
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    QCOMPARE(RegistryCheck::administeredAnswers(db, QStringLiteral("S1"), 1), answers);
+    const QStringList faults =
+        RegistryCheck::partialSubjects(db) + RegistryCheck::inconsistentAdministrations(db);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QCOMPARE(Fixture::rowCount(QStringLiteral("IDE")), 2);
 }
 
 QTEST_MAIN(TestServerStore)
