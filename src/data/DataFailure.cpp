@@ -47,6 +47,19 @@ bool isBusy(const QString& detail)
            detail.contains(QLatin1String("database schema is locked"));
 }
 
+QString serverFailure(const QString& headline, const QString& detail)
+{
+    QString text =
+        headline.trimmed() +
+        QStringLiteral(
+            "\nهیچ تغییری نیمه‌کاره ثبت نشد و اطلاعاتی از دست نرفت. "
+            "اتصال شبکه و روشن بودن سرور پایگاه داده را بررسی کنید و "
+            "دوباره تلاش کنید.");
+    if (const QString words = detail.simplified(); !words.isEmpty())
+        text += QLatin1Char('\n') + TechnicalDetail + words;
+    return text;
+}
+
 void show(const QString& message)
 {
     QString text = message;

@@ -36,6 +36,15 @@ class Collector
 // after the connection's bounded wait for it.
 bool isBusy(const QString& detail);
 
+// The words before the driver's own text, which a message about the server keeps on its last line
+// (it is in English, for whoever looks after the server).
+inline const QString TechnicalDetail = QStringLiteral("جزئیات فنی: ");
+
+// A failure of the database server as the user is told of it: what failed (headline), that
+// nothing was stored half-way nor lost, what to do about it, and last the driver's words,
+// marked as technical detail (left out when detail is empty).
+QString serverFailure(const QString& headline, const QString& detail);
+
 // Hands the failure to the handler (with none installed, to the log). A failure because another
 // program holds the file says so, and that nothing was stored half-way. No collector notes
 // failures while it is being shown.

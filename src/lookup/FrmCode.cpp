@@ -57,7 +57,8 @@ void FrmCode::buildRecordSets()
     using File = Database::File;
     adodc_ = makeAdodcs(this, {{File::Settings, TableName::Settings},
                                {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results}});
+                               {File::Subjects, TableName::Results},
+                               {File::Clinic, TableName::Clinic}});
     text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
     subjects().bind(hiddenBox(this, QStringLiteral("Text2")), SubjectColumn::Id);
     results().bind(hiddenBox(this, QStringLiteral("Text3")), SubjectColumn::Id);
@@ -294,8 +295,9 @@ void FrmCode::Command1_Click()
 {
     const QString group = combo3_->currentText();
     results().setFilter(SubjectColumn::Group, group);
-    PrintResultReport(this, results(), settings().field(SettingsColumn::Name),
-                      settings().field(SettingsColumn::Address));
+    clinic().refresh(); // as it stands now on the server, which another workstation may change
+    PrintResultReport(this, results(), clinic().field(SettingsColumn::Name),
+                      clinic().field(SettingsColumn::Address));
     results().refresh();
 }
 

@@ -76,12 +76,13 @@ void FrmkLID::buildRecordSets()
     adodc_ = makeAdodcs(this, {{File::Settings, TableName::Settings},
                                {File::Subjects, TableName::Answers},
                                {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results}});
+                               {File::Subjects, TableName::Results},
+                               {File::Clinic, TableName::Clinic}});
     text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
     text13_ = hiddenBox(this, QStringLiteral("Text13"));
-    settings().bind(text13_, SettingsColumn::Name);
+    clinic().bind(text13_, SettingsColumn::Name);
     text16_ = hiddenBox(this, QStringLiteral("Text16"));
-    settings().bind(text16_, SettingsColumn::Address);
+    clinic().bind(text16_, SettingsColumn::Address);
     text5_ = hiddenBox(this, QStringLiteral("Text5"));
 }
 

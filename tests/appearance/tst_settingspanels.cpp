@@ -200,8 +200,9 @@ void TestSettingsPanels::confirmOnlyFromHighlightedButtonOpensNewMainWindow()
     QVERIFY(!findWindow<exitpro>());
 }
 
-// The settings row cannot be written (the database refuses): Save keeps the panel open with
-// the typed text, a theme button leaves the main window open, and each says so in Persian.
+// The settings row, and on a server the clinic's row, cannot be written (the database
+// refuses): Save keeps the panel open with the typed text, a theme button leaves the main
+// window open, and each says so in Persian.
 void TestSettingsPanels::failedWriteIsToldAndChangesNothing()
 {
     TestHome home;
@@ -209,6 +210,12 @@ void TestSettingsPanels::failedWriteIsToldAndChangesNothing()
     QSqlQuery(Database::connection(Database::File::Settings))
         .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON [Theme] "
                              "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+    if (Database::isServer(Database::File::Clinic)) // the name and address are the server's
+        QSqlQuery(Database::connection(Database::File::Clinic))
+            .exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                                 "$$BEGIN RAISE EXCEPTION 'read-only'; END$$; "
+                                 "CREATE TRIGGER refuse BEFORE UPDATE ON \"Clinic\" "
+                                 "FOR EACH ROW EXECUTE FUNCTION refuse()"));
     QPointer<Frm1> window = Frm1::openNew();
     click(window, "Command9");
     click(window, "Command67");

@@ -130,7 +130,8 @@ void enrol(const Subject& subject);
 QString answerOf(const QString& code, int item);
 QString columnOf(const QString& table, const QString& code, const QString& column);
 int rowCount(const QString& table);
-// The settings row (table Theme of the settings database): read or write one column.
+// The settings row (table Theme of the settings database; the clinic's name and address on the
+// server when the subjects are there): read or write one column.
 QString setting(const QString& column);
 void setSetting(const QString& column, const QString& value);
 } // namespace Fixture
