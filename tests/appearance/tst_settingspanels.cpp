@@ -3,6 +3,7 @@
 #include "appearance/Frmskin.h"
 #include "appearance/ThemeFiles.h"
 #include "backup/exitpro.h"
+#include "data/Columns.h"
 #include "data/Database.h"
 #include "support/TestSupport.h"
 #include "ui/ImageButton.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QtTest>
 
 class TestSettingsPanels : public QObject
@@ -207,15 +207,9 @@ void TestSettingsPanels::failedWriteIsToldAndChangesNothing()
 {
     TestHome home;
     ThemeFiles::installMissing(home.path());
-    QSqlQuery(Database::connection(Database::File::Settings))
-        .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON [Theme] "
-                             "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+    Fixture::refuseWrites(Database::File::Settings, TableName::Settings, QStringLiteral("UPDATE"));
     if (Database::isServer(Database::File::Clinic)) // the name and address are the server's
-        QSqlQuery(Database::connection(Database::File::Clinic))
-            .exec(QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
-                                 "$$BEGIN RAISE EXCEPTION 'read-only'; END$$; "
-                                 "CREATE TRIGGER refuse BEFORE UPDATE ON \"Clinic\" "
-                                 "FOR EACH ROW EXECUTE FUNCTION refuse()"));
+        Fixture::refuseWrites(Database::File::Clinic, TableName::Clinic, QStringLiteral("UPDATE"));
     QPointer<Frm1> window = Frm1::openNew();
     click(window, "Command9");
     click(window, "Command67");

@@ -316,6 +316,41 @@ void setSetting(const QString& column, const QString& value)
         {textOrNull(value)}, file);
 }
 
+// A statement that the server cannot prepare (its definitions), run as it is.
+static void execute(const QString& sql, Database::File file)
+{
+    QSqlQuery query(Database::connection(file));
+    if (!query.exec(sql))
+        qFatal("fixture statement failed: %s", qPrintable(query.lastError().text()));
+}
+
+void refuseWrites(Database::File file, const QString& table, const QString& event)
+{
+    if (Database::isServer(file)) {
+        execute(
+            QStringLiteral("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql "
+                           "AS $$BEGIN RAISE EXCEPTION 'refused'; END$$"),
+            file);
+        execute(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW "
+                               "EXECUTE FUNCTION refuse()")
+                    .arg(event, Schema::quoted(table)),
+                file);
+    } else {
+        execute(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(event, Schema::quoted(table)),
+                file);
+    }
+}
+
+void allowWrites(Database::File file, const QString& table)
+{
+    execute(Database::isServer(file)
+                ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(Schema::quoted(table))
+                : QStringLiteral("DROP TRIGGER refuse"),
+            file);
+}
+
 } // namespace Fixture
 
 namespace Reports {
