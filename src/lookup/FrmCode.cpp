@@ -293,9 +293,12 @@ void FrmCode::blank(QComboBox* combo)
 
 void FrmCode::Command1_Click()
 {
+    // The clinic as it stands now (on a server another workstation may have changed it); a read
+    // that failed has been told, and nothing is printed.
+    if (!clinic().refresh())
+        return;
     const QString group = combo3_->currentText();
     results().setFilter(SubjectColumn::Group, group);
-    clinic().refresh(); // as it stands now on the server, which another workstation may change
     PrintResultReport(this, results(), clinic().field(SettingsColumn::Name),
                       clinic().field(SettingsColumn::Address));
     results().refresh();

@@ -317,6 +317,10 @@ void FrmkLID::Command6_Click()
             2000);
         return;
     }
+    // The clinic as it stands now (on a server another workstation may have changed it); a read
+    // that failed has been told, and nothing is printed.
+    if (!clinic().refresh())
+        return;
     PrintResultReport(this, results(), text13_->text(), text16_->text());
     text5_->clear();
 }
