@@ -218,19 +218,18 @@ QString buildFailure(int from)
 // with the driver's words in *detail when the server failed.
 QString prepareLayout(QSqlDatabase& db, QString* detail)
 {
+    const QString notRead =
+        QStringLiteral("جدول‌های برنامه روی سرور خوانده نشد.");
     if (!db.transaction()) {
         *detail = db.lastError().text();
-        return QStringLiteral(
-            "جدول‌های برنامه روی سرور خوانده نشد.");
+        return notRead;
     }
     QSqlQuery lock(db);
     QString reason;
     if (!run(lock, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLock), detail)) {
-        reason =
-            QStringLiteral("جدول‌های برنامه روی سرور خوانده نشد.");
+        reason = notRead;
     } else if (const int version = storedVersion(db, detail); !detail->isEmpty()) {
-        reason =
-            QStringLiteral("جدول‌های برنامه روی سرور خوانده نشد.");
+        reason = notRead;
     } else if (version >= 0 && version < Schema::Version) {
         if (!buildLayout(db, version, detail))
             reason = buildFailure(version);
