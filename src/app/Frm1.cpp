@@ -90,6 +90,7 @@ Frm1::Frm1(QWidget* parent) : QWidget(parent, Qt::Window)
     answerCodes().refresh();
     enrolled().refresh();
     results().refresh();
+    clinic().refresh();
     Form_Load();
 }
 
@@ -125,7 +126,8 @@ void Frm1::buildRecordSets()
                                {File::Subjects, TableName::Answers},
                                {File::Subjects, TableName::Answers},
                                {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results}});
+                               {File::Subjects, TableName::Results},
+                               {File::Clinic, TableName::Clinic}});
     text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
     text3_ = hiddenBox(this, QStringLiteral("Text3"));
 }
@@ -232,7 +234,7 @@ void Frm1::buildPanels()
     frame10_ =
         new EnrolmentPanel({subjects(), answers(), answerCodes(), enrolled(), results()}, this);
     frame8_ = new SettingsMenu(this);
-    frame9_ = new ClinicPanel(settings(), this);
+    frame9_ = new ClinicPanel(clinic(), this);
     frame6_ = new ThemePanel(settings(), this);
     serverPanel_ = new ServerPanel(this);
     textSizePanel_ = new TextSizePanel(settings(), this);
@@ -250,8 +252,8 @@ void Frm1::buildPanels()
     connect(frame6_, &ThemePanel::themeStored, this, &Frm1::themeStored);
     connect(frame8_, &SettingsMenu::serverPanelRequested, serverPanel_, &ServerPanel::open);
     connect(serverPanel_, &ServerPanel::storeChanged, this, &Frm1::storeChanged);
-    settings().bind(frame9_->nameBox(), SettingsColumn::Name);
-    settings().bind(frame9_->addressBox(), SettingsColumn::Address);
+    clinic().bind(frame9_->nameBox(), SettingsColumn::Name);
+    clinic().bind(frame9_->addressBox(), SettingsColumn::Address);
 }
 
 void Frm1::Form_Load()
@@ -283,7 +285,7 @@ void Frm1::HidePanels()
         subjects().refresh();
 }
 
-// The subjects now come from another store: the record sets read it anew.
+// The subjects and the clinic now come from another store: the record sets read it anew.
 void Frm1::storeChanged()
 {
     for (RecordSet* records : adodc_.mid(1))

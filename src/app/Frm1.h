@@ -39,13 +39,15 @@ class Frm1 : public QWidget
     void HidePanels();
 
     // The record sets Adodc1 (Theme), Adodc2 (IDE), Adodc3 (Answer), Adodc4 (Answer),
-    // Adodc5 (IDE) and Adodc6 (Print1).
+    // Adodc5 (IDE), Adodc6 (Print1) and Adodc7 (the clinic's name and address, shown in the
+    // header and edited on the clinic panel).
     RecordSet& settings() const { return *adodc_.at(0); }
     RecordSet& subjects() const { return *adodc_.at(1); }
     RecordSet& answers() const { return *adodc_.at(2); }
     RecordSet& answerCodes() const { return *adodc_.at(3); }
     RecordSet& enrolled() const { return *adodc_.at(4); }
     RecordSet& results() const { return *adodc_.at(5); }
+    RecordSet& clinic() const { return *adodc_.at(6); }
     EnrolmentPanel* enrolmentPanel() const { return frame10_; }
     SettingsMenu* settingsMenu() const { return frame8_; }
     ClinicPanel* clinicPanel() const { return frame9_; }

@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-ClinicPanel::ClinicPanel(RecordSet& settings, QWidget* mainWindow)
-    : QFrame(mainWindow), settings_(settings),
+ClinicPanel::ClinicPanel(RecordSet& clinic, QWidget* mainWindow)
+    : QFrame(mainWindow), clinic_(clinic),
       text2_(entryBox(QStringLiteral("Text2"), twipsRect(120, 300, boxWidth, 615))),
       text14_(entryBox(QStringLiteral("Text14"), twipsRect(120, 1020, boxWidth, 615)))
 {
@@ -67,10 +67,10 @@ void ClinicPanel::open()
 // told to the user, and the panel stays open with the typed text, so nothing is lost.
 void ClinicPanel::Command64_Click()
 {
-    SettingsCommit write(settings_);
+    SettingsCommit write(clinic_);
     if (!write.commit(QStringLiteral("نام و آدرس کلینیک ذخیره نشد.")))
         return;
-    settings_.refresh();
+    clinic_.refresh();
     hide();
 }
 

@@ -6,13 +6,13 @@ class RecordSet;
 class QLineEdit;
 
 // Panel Frame9 of the main window: the clinic's name (Text2) and address (Text14), bound to
-// the main window's settings record set, with Save and Cancel.
+// the main window's clinic record set (the settings row, or the server's), with Save and Cancel.
 class ClinicPanel : public QFrame
 {
     Q_OBJECT
 
   public:
-    ClinicPanel(RecordSet& settings, QWidget* mainWindow);
+    ClinicPanel(RecordSet& clinic, QWidget* mainWindow);
 
     QLineEdit* nameBox() const { return text2_; }
     QLineEdit* addressBox() const { return text14_; }
@@ -29,7 +29,7 @@ class ClinicPanel : public QFrame
     void Command64_Click();
     void Command7_Click();
 
-    RecordSet& settings_;
+    RecordSet& clinic_;
     QLineEdit* text2_;
     QLineEdit* text14_;
 };

@@ -30,5 +30,5 @@ QString SettingsCommit::failureReason() const
     if (failures_.failed())
         return failures_.message();
     return QStringLiteral("ردیف تنظیمات در «%1» پیدا نشد.")
-        .arg(Database::relativePath(Database::File::Settings));
+        .arg(Database::shownName(settings_.file()));
 }

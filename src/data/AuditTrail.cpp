@@ -1,6 +1,7 @@
 #include "data/AuditTrail.h"
 
 #include "data/Columns.h"
+#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/SubjectHistory.h"
 
@@ -48,7 +49,7 @@ bool append(QSqlDatabase& db, const QString& action, const QString& code,
             insert.addBindValue(value.isNull() ? QStringLiteral("") : value); // never NULL
         if (!insert.exec()) {
             if (error)
-                *error = insert.lastError().text();
+                *error = DataFailure::ofStatement(insert);
             return false;
         }
     }
@@ -78,7 +79,7 @@ QList<Entry> read(const QString& condition, const QString& order, const QVariant
         query.addBindValue(value);
     if (!query.exec()) {
         if (error)
-            *error = query.lastError().text();
+            *error = DataFailure::ofStatement(query);
         return all;
     }
     while (query.next()) {

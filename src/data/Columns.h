@@ -12,6 +12,9 @@ inline const QString Answers = QStringLiteral("Answer");
 inline const QString Results = QStringLiteral("Print1");
 inline const QString Administrations = QStringLiteral("Administration");
 inline const QString AuditTrail = QStringLiteral("AuditTrail");
+// The clinic's name and address shared by the workstations of a server (one row, columns Name
+// and Adress as in Theme); a workstation of its own keeps them in its row of Theme.
+inline const QString Clinic = QStringLiteral("Clinic");
 } // namespace TableName
 
 // Table Theme: the theme number, the clinic's name and its address, and the size of the test

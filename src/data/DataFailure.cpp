@@ -1,6 +1,9 @@
 #include "data/DataFailure.h"
 
 #include <QDebug>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <utility>
 
@@ -45,6 +48,30 @@ bool isBusy(const QString& detail)
     return detail.contains(QLatin1String("database is locked")) ||
            detail.contains(QLatin1String("database table is locked")) ||
            detail.contains(QLatin1String("database schema is locked"));
+}
+
+QString technicalLine(const QString& detail)
+{
+    const QString words = detail.simplified();
+    return words.isEmpty() ? QString() : QLatin1Char('\n') + TechnicalDetail + words;
+}
+
+QString serverFailure(const QString& headline, const QString& detail)
+{
+    return headline.trimmed() +
+           QStringLiteral(
+               "\nهیچ تغییری نیمه‌کاره ثبت نشد و اطلاعاتی از دست نرفت. "
+               "اتصال شبکه و روشن بودن سرور پایگاه داده را بررسی کنید و "
+               "دوباره تلاش کنید.") +
+           technicalLine(detail);
+}
+
+QString ofStatement(const QSqlQuery& query)
+{
+    const QString words = query.lastError().text();
+    if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+        return words;
+    return serverFailure(QStringLiteral("کار با سرور پایگاه داده انجام نشد."), words);
 }
 
 void show(const QString& message)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QSqlQuery;
+
 #include <functional>
 
 // How a failed read or write of the databases reaches the user: through the handler the
@@ -35,6 +37,24 @@ class Collector
 // Whether a database error says another program holds the file (SQLite's "busy" or "locked"),
 // after the connection's bounded wait for it.
 bool isBusy(const QString& detail);
+
+// The words before the driver's own text, which a message about the server keeps on its last line
+// (it is in English, for whoever looks after the server).
+inline const QString TechnicalDetail = QStringLiteral("جزئیات فنی: ");
+
+// The driver's words as the last line of a message: a line break, TechnicalDetail and the words
+// on one line; nothing when there are none.
+QString technicalLine(const QString& detail);
+
+// A failure of the database server as the user is told of it: what failed (headline), that
+// nothing was stored half-way nor lost, what to do about it, and last the driver's words,
+// marked as technical detail (left out when detail is empty).
+QString serverFailure(const QString& headline, const QString& detail);
+
+// The words of the driver about a statement that failed, as the user is told them: from an
+// SQLite file as they are (the caller's headline goes before them); from a server as
+// serverFailure() tells a failure of the server.
+QString ofStatement(const QSqlQuery& query);
 
 // Hands the failure to the handler (with none installed, to the log). A failure because another
 // program holds the file says so, and that nothing was stored half-way. No collector notes

@@ -1,6 +1,8 @@
 #include "data/Database.h"
 
 #include "calendar/SolarHijriDate.h"
+#include "data/Columns.h"
+#include "data/DataFailure.h"
 #include "data/DurableFile.h"
 #include "data/ProgramPaths.h"
 #include "data/Schema.h"
@@ -32,6 +34,15 @@ QHash<Database::File, FileState>& states()
 {
     static QHash<Database::File, FileState> table;
     return table;
+}
+
+// Where the file's tables are kept: the clinic's name and address live beside the subjects on
+// a server, in the settings file otherwise.
+Database::File storeOf(Database::File file)
+{
+    if (file != Database::File::Clinic)
+        return file;
+    return ServerStore::isChosen() ? Database::File::Subjects : Database::File::Settings;
 }
 
 QString connectionName(Database::File file)
@@ -260,7 +271,12 @@ QSqlDatabase serverConnection()
 
 bool Database::isServer(File file)
 {
-    return file == File::Subjects && ServerStore::isChosen();
+    return storeOf(file) == File::Subjects && ServerStore::isChosen();
+}
+
+QString Database::storedTable(File file, const QString& table)
+{
+    return file == File::Clinic && !isServer(file) ? TableName::Settings : table;
 }
 
 QString Database::shownName(File file)
@@ -269,7 +285,7 @@ QString Database::shownName(File file)
     QString ignored;
     if (isServer(file) && ServerStore::parse(ServerStore::chosenUri(), &address, &ignored))
         return ServerStore::describe(address);
-    return relativePath(file);
+    return relativePath(storeOf(file));
 }
 
 QString Database::rowKey(File file)
@@ -284,7 +300,14 @@ void Database::noteFailure(File file, const QSqlError& error)
     const QString state = error.nativeErrorCode();
     if (isServer(file) && (state.isEmpty() || state.startsWith(QLatin1String("08")) ||
                            state.startsWith(QLatin1String("57P"))))
-        states()[file].suspect = true;
+        states()[storeOf(file)].suspect = true;
+}
+
+QString Database::failureText(File file, const QString& headline, const QString& detail)
+{
+    if (isServer(file))
+        return DataFailure::serverFailure(headline, detail);
+    return detail.isEmpty() ? headline : headline + QLatin1Char('\n') + detail;
 }
 
 bool Database::isDuplicateKey(const QSqlError& error)
@@ -294,7 +317,7 @@ bool Database::isDuplicateKey(const QSqlError& error)
 
 QString Database::relativePath(File file)
 {
-    return file == File::Settings ? QStringLiteral("DBM/DB.mdb") : QStringLiteral("DBM/DB2.mdb");
+    return file == File::Subjects ? QStringLiteral("DBM/DB2.mdb") : QStringLiteral("DBM/DB.mdb");
 }
 
 QString Database::absolutePath(File file)
@@ -304,6 +327,7 @@ QString Database::absolutePath(File file)
 
 QSqlDatabase Database::connection(File file)
 {
+    file = storeOf(file);
     if (isServer(file))
         return serverConnection();
     FileState& state = states()[file];
@@ -380,7 +404,7 @@ bool Database::open(QSqlDatabase& db, Access access)
 
 QString Database::lastError(File file)
 {
-    return states().value(file).error;
+    return states().value(storeOf(file)).error;
 }
 
 QString Database::verify()
@@ -490,6 +514,8 @@ QString Database::safetyCopyPath(const QString& label, const QDateTime& now)
 
 QStringList Database::columns(File file, const QString& table)
 {
+    if (file == File::Clinic)
+        return Schema::clinicTable().columns; // the row's number is the store's own
     for (const TableSchema& schema : tablesOf(file)) {
         if (schema.name.compare(table, Qt::CaseInsensitive) == 0) {
             QStringList all = schema.columns;

@@ -11,10 +11,14 @@
 class Database
 {
   public:
+    // Clinic is the clinic's name and address: the settings file's row (table Theme) on a
+    // workstation of its own, the server's table Clinic, shared by its workstations, when the
+    // subjects are on a server. The theme and the text size stay in the settings file.
     enum class File
     {
         Settings,
-        Subjects
+        Subjects,
+        Clinic
     };
     enum class Access
     {
@@ -33,9 +37,12 @@ class Database
     static QString relativePath(File file);
     static QString absolutePath(File file);
 
-    // Whether the file's tables live on a PostgreSQL server (the subject tables, when
-    // SENVORA_DATABASE names one) rather than in the file.
+    // Whether the file's tables live on a PostgreSQL server (the subject tables and the clinic,
+    // when one is chosen) rather than in the file.
     static bool isServer(File file);
+    // The table that holds table's rows in the store of file: Theme for the clinic on a
+    // workstation of its own, else table itself.
+    static QString storedTable(File file, const QString& table);
     // The store as messages name it: the file's relative path, or the server.
     static QString shownName(File file);
     // The column that orders a table's rows and names one row: SQLite's rowid in the files,
@@ -44,6 +51,10 @@ class Database
     // A read or write failed with error: when it says the server went away, the next
     // connection() checks that the server answers and connects anew (no effect on the files).
     static void noteFailure(File file, const QSqlError& error);
+    // A failed read or write as the user is told of it: the headline (what failed, in Persian)
+    // and the driver's words; on a server these come last, marked as technical detail, after
+    // what the user should know and do (DataFailure::serverFailure).
+    static QString failureText(File file, const QString& headline, const QString& detail);
     // Whether error is the server refusing a second row with a code already enrolled.
     static bool isDuplicateKey(const QSqlError& error);
 

@@ -1,6 +1,7 @@
 #include "data/GroupStatistics.h"
 
 #include "data/Columns.h"
+#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "questionnaire/Questionnaires.h"
@@ -33,7 +34,7 @@ bool GroupStatistics::of(const QString& group, GroupStatistics* statistics, QStr
     if (!group.isEmpty())
         query.addBindValue(group);
     if (!query.exec()) {
-        *error = query.lastError().text();
+        *error = DataFailure::ofStatement(query);
         return false;
     }
     GroupStatistics result;

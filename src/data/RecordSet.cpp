@@ -12,6 +12,11 @@ RecordSet::RecordSet(Database::File file, const QString& table, QObject* parent)
     : QObject(parent), file_(file), table_(table), columns_(Database::columns(file, table))
 {}
 
+QString RecordSet::storedTable() const
+{
+    return Schema::quoted(Database::storedTable(file_, table_));
+}
+
 QString RecordSet::canonicalColumn(const QString& column) const
 {
     for (const QString& known : columns_) {
@@ -124,7 +129,7 @@ QSqlQuery RecordSet::prepareSelect(QStringList quoted, const QStringList& column
     QSqlQuery query(Database::connection(file_));
     query.setForwardOnly(forwardOnly);
     query.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
-                      .arg(quoted.join(QStringLiteral(", ")), Schema::quoted(table_), whereClause(),
+                      .arg(quoted.join(QStringLiteral(", ")), storedTable(), whereClause(),
                            Database::rowKey(file_)));
     bindFilterValue(query);
     return query;
@@ -136,8 +141,7 @@ int RecordSet::recordCount() const
         return count_;
     QSqlDatabase db = Database::connection(file_);
     QSqlQuery query(db);
-    query.prepare(
-        QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(Schema::quoted(table_), whereClause()));
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(storedTable(), whereClause()));
     bindFilterValue(query);
     count_ = (db.isOpen() && query.exec() && query.next()) ? query.value(0).toInt() : 0;
     return count_;
@@ -254,8 +258,7 @@ bool RecordSet::insertRow()
     const bool server = Database::isServer(file_);
     query.prepare(
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-            .arg(Schema::quoted(table_), names.join(QStringLiteral(", ")),
-                 marks.join(QStringLiteral(", ")),
+            .arg(storedTable(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
                  server ? QStringLiteral(" RETURNING ") + Database::rowKey(file_) : QString()));
     for (const QString& column : columns_) {
         if (column != QLatin1String("ID"))
@@ -289,9 +292,9 @@ bool RecordSet::updateRow(const QStringList& changed)
     for (const QString& column : changed)
         assignments << Schema::quoted(column) + QStringLiteral(" = ?");
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                      .arg(Schema::quoted(table_), assignments.join(QStringLiteral(", ")),
-                           Database::rowKey(file_)));
+    query.prepare(
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+            .arg(storedTable(), assignments.join(QStringLiteral(", ")), Database::rowKey(file_)));
     for (const QString& column : changed)
         query.addBindValue(storedValue(values_.value(column)));
     query.addBindValue(rowId_);
@@ -386,7 +389,7 @@ bool RecordSet::failQuery(const QString& message, const QSqlError& error)
 {
     Database::noteFailure(file_, error);
     refusedDuplicate_ = Database::isDuplicateKey(error);
-    return fail(message, error.text());
+    return fail(Database::failureText(file_, message, error.text()), {});
 }
 
 bool RecordSet::fail(const QString& message, const QString& detail)

@@ -90,6 +90,8 @@ class RecordSet : public QObject
         QString column;
     };
 
+    // The table in SQL, as the store names it.
+    QString storedTable() const;
     bool loadFirstRow();
     bool filterMatchesNothing() const;
     QString whereClause() const;

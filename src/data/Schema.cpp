@@ -86,6 +86,16 @@ QList<TableSchema> subjectTables()
     };
 }
 
+TableSchema clinicTable()
+{
+    return {TableName::Clinic, {SettingsColumn::Name, SettingsColumn::Address}, true};
+}
+
+QList<TableSchema> serverTables()
+{
+    return subjectTables() << clinicTable();
+}
+
 QStringList createStatements(const QList<TableSchema>& tables, Dialect dialect)
 {
     const bool sqlite = dialect == Dialect::SQLite;

@@ -25,13 +25,18 @@ enum class Dialect
     PostgreSQL
 };
 
-// The version of the subject tables' layout a server holds (table SenvoraSchema); a program
-// refuses a server whose version is newer than its own.
-inline constexpr int Version = 1;
+// The version of the layout a server holds (table SenvoraSchema); a program refuses a server
+// whose version is newer than its own and brings an older one up to its own. Version 1 held the
+// subject tables; version 2 added the clinic's shared name and address (table Clinic).
+inline constexpr int Version = 2;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 
 QList<TableSchema> settingsTables();
 QList<TableSchema> subjectTables();
+// The server's table of the clinic's name and address (one row).
+TableSchema clinicTable();
+// Every table of ours a server holds at this version: the subject tables and the clinic's.
+QList<TableSchema> serverTables();
 // On SQLite the statements are kept word for word as earlier versions wrote them, so that the
 // schema stored in existing files stays recognisably ours. On a server the subject codes are
 // unique and every text compares by code point, as SQLite compares.

@@ -1,5 +1,6 @@
 #include "data/ServerSnapshot.h"
 
+#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/DurableFile.h"
 #include "data/Schema.h"
@@ -220,7 +221,10 @@ QString fillFrom(QSqlDatabase& server, const QString& path, const Progress& prog
         return {};
     }
     removeFile(path);
-    return QStringLiteral("نسخه اطلاعات سرور در «%1» نوشته نشد.\n%2").arg(shown(path), error);
+    return QStringLiteral("نسخه اطلاعات سرور در «%1» نوشته نشد و چیزی تغییر نکرد. "
+                          "جای خالی پوشه و اتصال به سرور را بررسی کنید و دوباره "
+                          "تلاش کنید.%2")
+        .arg(shown(path), DataFailure::technicalLine(error));
 }
 
 QString temporaryBeside(const QString& target)
@@ -257,10 +261,10 @@ QString inTransaction(const QString& begin, const std::function<QString(QSqlData
         return server.problem();
     QString error;
     if (!run(server.db(), {begin, bulkTimeout()}, &error))
-        return QStringLiteral("خواندن اطلاعات سرور آغاز نشد: %1").arg(error);
+        return DataFailure::serverFailure(QStringLiteral("کار با اطلاعات سرور آغاز نشد."), error);
     QString problem = work(server.db());
     if (problem.isEmpty() && !run(server.db(), {QStringLiteral("COMMIT")}, &error))
-        problem = QStringLiteral("سرور تغییرها را نپذیرفت: %1").arg(error);
+        problem = DataFailure::serverFailure(QStringLiteral("سرور تغییرها را نپذیرفت."), error);
     if (!problem.isEmpty())
         run(server.db(), {QStringLiteral("ROLLBACK")}, &error);
     return problem;
@@ -287,7 +291,7 @@ QString load(QSqlDatabase& file, QSqlDatabase& server, const Progress& progress)
         if (run(server, statements, &error))
             return {};
     }
-    return QStringLiteral("اطلاعات پرونده در سرور نوشته نشد: %1").arg(error);
+    return DataFailure::serverFailure(QStringLiteral("اطلاعات پرونده در سرور نوشته نشد."), error);
 }
 
 } // namespace
@@ -321,9 +325,10 @@ QString replace(const QString& source, const QString& safetyCopy, const Progress
     return inTransaction(QStringLiteral("BEGIN"), [&](QSqlDatabase& server) {
         QString error;
         if (!run(server, {lock}, &error))
-            return QStringLiteral(
-                       "جدول‌های سرور در دست ایستگاه دیگری است: %1")
-                .arg(error);
+            return DataFailure::serverFailure(
+                QStringLiteral(
+                    "جدول‌های سرور در دست ایستگاه دیگری است."),
+                error);
         QDir().mkpath(QFileInfo(safetyCopy).absolutePath());
         if (QString problem = writeFrom(server, safetyCopy, {}); !problem.isEmpty())
             return QStringLiteral("از اطلاعات فعلی سرور نسخه ایمنی ساخته نشد.\n") + problem;

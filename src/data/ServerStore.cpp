@@ -1,5 +1,7 @@
 #include "data/ServerStore.h"
 
+#include "data/Columns.h"
+#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/DurableFile.h"
 #include "data/ProgramPaths.h"
@@ -15,6 +17,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
+#include <QVariant>
 
 namespace ServerStore {
 
@@ -41,8 +44,9 @@ QString unreachable(const QSqlDatabase& db, const QString& detail)
     address.host = db.hostName();
     address.port = db.port();
     address.database = db.databaseName();
-    return QStringLiteral("اتصال به سرور پایگاه داده «%1» برقرار نشد.\n%2")
-        .arg(describe(address), detail.trimmed());
+    return DataFailure::serverFailure(
+        QStringLiteral("اتصال به سرور پایگاه داده «%1» برقرار نشد.").arg(describe(address)),
+        detail);
 }
 
 bool run(QSqlQuery& query, const QString& statement, QString* error)
@@ -70,7 +74,7 @@ QStringList columnsOf(QSqlDatabase& db, const QString& table)
 // Missing tables or columns, described in Persian; empty when the layout is complete.
 QString layoutProblem(QSqlDatabase& db)
 {
-    for (const TableSchema& table : Schema::subjectTables()) {
+    for (const TableSchema& table : Schema::serverTables()) {
         const QStringList present = columnsOf(db, table.name);
         if (present.isEmpty())
             return QStringLiteral("جدول «%1» در پایگاه داده سرور نیست.").arg(table.name);
@@ -106,25 +110,79 @@ int storedVersion(QSqlDatabase& db, QString* error)
     return query.value(0).toInt();
 }
 
-QString createLayout(QSqlDatabase& db)
+// What each version of the layout adds to the one before it. Version 1 is the layout as that
+// version made it: the subject tables and the table of the version.
+QStringList layoutStatements(int version)
 {
-    const QList<TableSchema> tables = Schema::subjectTables();
-    QStringList statements = Schema::createStatements(tables, Schema::Dialect::PostgreSQL) +
-                             Schema::indexStatements(tables, Schema::Dialect::PostgreSQL);
-    statements << QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)")
+    constexpr Schema::Dialect dialect = Schema::Dialect::PostgreSQL;
+    if (version == 1) {
+        const QList<TableSchema> tables = Schema::subjectTables();
+        return Schema::createStatements(tables, dialect) + Schema::indexStatements(tables, dialect)
+               << QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)")
                       .arg(Schema::quoted(Schema::VersionTable))
-               << QStringLiteral("INSERT INTO %1 (version) VALUES (%2)")
-                      .arg(Schema::quoted(Schema::VersionTable))
-                      .arg(Schema::Version);
-    QSqlQuery query(db);
-    QString error;
-    for (const QString& statement : statements) {
-        if (!run(query, statement, &error))
-            return QStringLiteral(
-                       "جدول‌های برنامه روی سرور ساخته نشد.\n%1")
-                .arg(error);
+               << QStringLiteral("INSERT INTO %1 (version) VALUES (1)")
+                      .arg(Schema::quoted(Schema::VersionTable));
     }
-    return {};
+    return Schema::createStatements({Schema::clinicTable()}, dialect);
+}
+
+// The name and address this workstation keeps in its own settings file (empty without one):
+// the server's clinic row starts with them, so that the first workstation moved onto a server
+// goes on showing its clinic. The server stores no NUL character.
+QVariantList localClinic()
+{
+    QVariantList values{QVariant(), QVariant()};
+    const QString path = Database::absolutePath(Database::File::Settings);
+    if (!QFileInfo(path).isFile())
+        return values;
+    ScopedConnection file(path, Database::Access::ReadOnly);
+    QSqlQuery query(file.db());
+    if (file.isOpen() &&
+        query.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid LIMIT 1")
+                       .arg(Schema::quoted(SettingsColumn::Name),
+                            Schema::quoted(SettingsColumn::Address),
+                            Schema::quoted(TableName::Settings))) &&
+        query.next()) {
+        for (int i = 0; i < 2; ++i) {
+            const QString text = query.value(i).toString().remove(QChar(0));
+            values[i] = text.isEmpty() ? QVariant() : QVariant(text);
+        }
+    }
+    return values;
+}
+
+bool addClinicRow(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery insert(db);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                       .arg(Schema::quoted(TableName::Clinic), Schema::quoted(SettingsColumn::Name),
+                            Schema::quoted(SettingsColumn::Address)));
+    for (const QVariant& value : localClinic())
+        insert.addBindValue(value);
+    if (insert.exec())
+        return true;
+    *error = insert.lastError().text();
+    return false;
+}
+
+// Brings the layout from version `from` (0: none yet) to ours and records our version, inside
+// the caller's transaction. False with the driver's words.
+bool buildLayout(QSqlDatabase& db, int from, QString* error)
+{
+    QSqlQuery query(db);
+    for (int version = from + 1; version <= Schema::Version; ++version) {
+        for (const QString& statement : layoutStatements(version)) {
+            if (!run(query, statement, error))
+                return false;
+        }
+        if (version == 2 && !addClinicRow(db, error))
+            return false;
+    }
+    return run(query,
+               QStringLiteral("UPDATE %1 SET version = %2")
+                   .arg(Schema::quoted(Schema::VersionTable))
+                   .arg(Schema::Version),
+               error);
 }
 
 QString versionProblem(int version)
@@ -143,25 +201,51 @@ QString versionProblem(int version)
     return {};
 }
 
-// Looks at the server's tables under a lock every workstation takes, so that two starting at
-// once on an empty database make the tables once.
-QString prepareLayout(QSqlDatabase& db)
+QString buildFailure(int from)
 {
-    if (!db.transaction())
-        return db.lastError().text();
+    if (from == 0)
+        return QStringLiteral("جدول‌های برنامه روی سرور ساخته نشد.");
+    return QStringLiteral(
+               "جدول‌های برنامه روی سرور از نسخه %1 به نسخه %2 به‌روز نشد؛ "
+               "پایگاه داده همان نسخه %1 مانده است.")
+        .arg(from)
+        .arg(Schema::Version);
+}
+
+// Looks at the server's tables under a lock every workstation takes, so that two starting at
+// once on an empty database make the tables once, and an older layout is brought up to ours
+// once, all in one transaction. Empty text when the layout is ours; else the Persian reason,
+// with the driver's words in *detail when the server failed.
+QString prepareLayout(QSqlDatabase& db, QString* detail)
+{
+    const QString notRead =
+        QStringLiteral("جدول‌های برنامه روی سرور خوانده نشد.");
+    if (!db.transaction()) {
+        *detail = db.lastError().text();
+        return notRead;
+    }
     QSqlQuery lock(db);
-    QString problem;
-    if (run(lock, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLock), &problem)) {
-        const int version = storedVersion(db, &problem);
-        if (problem.isEmpty())
-            problem = version == 0 ? createLayout(db) : versionProblem(version);
+    QString reason;
+    if (!run(lock, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLock), detail)) {
+        reason = notRead;
+    } else if (const int version = storedVersion(db, detail); !detail->isEmpty()) {
+        reason = notRead;
+    } else if (version >= 0 && version < Schema::Version) {
+        if (!buildLayout(db, version, detail))
+            reason = buildFailure(version);
+    } else {
+        reason = versionProblem(version);
     }
-    if (!problem.isEmpty()) {
+    if (!reason.isEmpty()) {
         db.rollback();
-        return problem;
+        return reason;
     }
-    if (!db.commit())
-        return db.lastError().text();
+    if (!db.commit()) {
+        *detail = db.lastError().text();
+        db.rollback();
+        return QStringLiteral(
+            "سرور جدول‌های برنامه را نپذیرفت و چیزی در آن تغییر نکرد.");
+    }
     return layoutProblem(db);
 }
 
@@ -366,11 +450,13 @@ QString open(QSqlDatabase& db, const Address& address)
             return unreachable(db, problem);
         }
     }
-    problem = prepareLayout(db);
+    QString detail;
+    problem = prepareLayout(db, &detail);
     if (!problem.isEmpty()) {
         db.close();
-        return QStringLiteral("پایگاه داده سرور «%1» قابل استفاده نیست.\n%2")
-            .arg(describe(address), problem);
+        const QString headline = QStringLiteral("پایگاه داده سرور «%1» قابل استفاده نیست.\n%2")
+                                     .arg(describe(address), problem);
+        return detail.isEmpty() ? headline : DataFailure::serverFailure(headline, detail);
     }
     return {};
 }

@@ -46,10 +46,11 @@ QString describe(const Address& address);
 // The URI of the address, without its password.
 QString uriOf(const Address& address);
 
-// Connects db (a QPSQL connection) to the chosen server with bounded waits, and brings the
-// subject tables to this program's layout: an empty database is given them in one
-// transaction; a newer layout than ours is refused. Empty text when ready, else the Persian
-// reason (the connection is then closed).
+// Connects db (a QPSQL connection) to the chosen server with bounded waits, and brings its
+// tables to this program's layout (Schema::Version): an empty database is given them, an older
+// layout is upgraded in place, each in one transaction under a lock the workstations share; a
+// newer layout than ours is refused. Empty text when ready, else the Persian reason (the
+// connection is then closed).
 QString open(QSqlDatabase& db);
 // The same for the given address.
 QString open(QSqlDatabase& db, const Address& address);

@@ -3,6 +3,7 @@
 #include "calendar/SolarHijriDate.h"
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
+#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "questionnaire/Questionnaires.h"
@@ -84,7 +85,7 @@ sqlite3* nativeHandle(QSqlDatabase& db)
 bool fail(const QSqlQuery& query, QString* error)
 {
     if (error)
-        *error = query.lastError().text();
+        *error = DataFailure::ofStatement(query);
     return false;
 }
 

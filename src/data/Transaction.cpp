@@ -17,7 +17,13 @@ Transaction::Transaction(Database::File file) : file_(file)
     active_ = db.isOpen() && db.transaction();
     if (!active_) {
         Database::noteFailure(file_, db.lastError());
-        DataFailure::report(db.isOpen() ? db.lastError().text() : Database::lastError(file_));
+        DataFailure::report(
+            !db.isOpen() ? Database::lastError(file_)
+            : Database::isServer(file_)
+                ? DataFailure::serverFailure(QStringLiteral("ذخیره اطلاعات در «%1» آغاز نشد.")
+                                                 .arg(Database::shownName(file_)),
+                                             db.lastError().text())
+                : db.lastError().text());
         return;
     }
     current().insert(file_, this);
@@ -69,7 +75,10 @@ bool Transaction::commit()
     Database::noteFailure(file_, db.lastError());
     db.rollback();
     rollBack();
-    DataFailure::report(QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد و هیچ تغییری ثبت نشد.\n%2")
-                            .arg(Database::shownName(file_), error));
+    DataFailure::report(Database::failureText(
+        file_,
+        QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد و هیچ تغییری ثبت نشد.")
+            .arg(Database::shownName(file_)),
+        error));
     return false;
 }

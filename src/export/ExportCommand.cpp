@@ -51,7 +51,7 @@ bool isKnownGroup(const QString& group)
 {
     if (subjectGroups().contains(group))
         return true;
-    ExportSource source(Database::absolutePath(Database::File::Subjects));
+    ExportSource source;
     return source.groups().contains(group);
 }
 
@@ -73,7 +73,6 @@ int run(const Options& options)
     DataFailure::Collector quiet; // no box: the failure is told here
     if (const QString problem = Database::verify(); !problem.isEmpty())
         return refuse(problem, QStringLiteral("the program folder's databases cannot be used"));
-    const QString subjects = Database::absolutePath(Database::File::Subjects);
     if (!options.group.isNull()) {
         if (!isKnownGroup(options.group))
             return refuse(QStringLiteral("گروه «%1» در آزمودنی‌ها نیست.")
@@ -82,7 +81,7 @@ int run(const Options& options)
         filter.group = options.group;
     }
     ExportJob job;
-    if (!job.run(subjects, options.file, filter))
+    if (!job.run(options.file, filter))
         return refuse(job.problem().persian, job.problem().english);
     const QString where = QDir::toNativeSeparators(QFileInfo(options.file).absoluteFilePath());
     printLine(stdout, QStringLiteral("%1 ردیف در «%2» نوشته شد — %1 rows written to %2")

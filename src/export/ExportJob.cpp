@@ -52,15 +52,14 @@ bool ExportJob::createPartial()
     return true;
 }
 
-bool ExportJob::start(const QString& databasePath, const QString& target,
-                      const ExportTable::Filter& filter)
+bool ExportJob::start(const QString& target, const ExportTable::Filter& filter)
 {
     target_ = QFileInfo(target).absoluteFilePath();
     if (const auto refused = extensionProblem(target_)) {
         problem_ = *refused;
         return false;
     }
-    source_ = std::make_unique<ExportSource>(databasePath);
+    source_ = std::make_unique<ExportSource>();
     if (!source_->open(filter, &problem_.persian, &problem_.english))
         return false;
     if (!createPartial())
@@ -114,10 +113,9 @@ int ExportJob::rowCount() const
     return source_ ? source_->rowCount() : written_;
 }
 
-bool ExportJob::run(const QString& databasePath, const QString& target,
-                    const ExportTable::Filter& filter)
+bool ExportJob::run(const QString& target, const ExportTable::Filter& filter)
 {
-    if (!start(databasePath, target, filter))
+    if (!start(target, filter))
         return false;
     while (!atEnd()) {
         if (!writeSome(1000))

@@ -27,10 +27,9 @@ class ExportJob
     ExportJob(const ExportJob&) = delete;
     ExportJob& operator=(const ExportJob&) = delete;
 
-    // Reads the filter's rows from the subject file at databasePath and starts the file at
+    // Reads the filter's rows from the subject store (ExportSource) and starts the file at
     // target, in the format its extension names. False with problem() set on any failure.
-    bool start(const QString& databasePath, const QString& target,
-               const ExportTable::Filter& filter);
+    bool start(const QString& target, const ExportTable::Filter& filter);
     // Writes up to count more rows; false with problem() set on a failure.
     bool writeSome(int count);
     bool atEnd() const { return atEnd_; }
@@ -47,7 +46,7 @@ class ExportJob
     static std::optional<Problem> extensionProblem(const QString& target);
 
     // Runs the whole export at once.
-    bool run(const QString& databasePath, const QString& target, const ExportTable::Filter& filter);
+    bool run(const QString& target, const ExportTable::Filter& filter);
 
   private:
     bool failWriting(const QString& reason);

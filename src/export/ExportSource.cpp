@@ -2,8 +2,10 @@
 
 #include "calendar/SolarHijriDate.h"
 #include "data/Columns.h"
+#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/Schema.h"
+#include "data/ServerStore.h"
 #include "questionnaire/Questionnaires.h"
 
 #include <QDateTime>
@@ -46,7 +48,7 @@ QString fromWhere(const ExportTable::Filter& filter)
     const QString code = quoted(SubjectColumn::Code);
     QString sql =
         QStringLiteral(" FROM %1 a LEFT JOIN %2 s ON s.\"ID\" = (SELECT MIN(\"ID\") FROM %2 "
-                       "WHERE %3 = a.%3) WHERE 1")
+                       "WHERE %3 = a.%3) WHERE 1 = 1")
             .arg(quoted(Administrations), quoted(TableName::Subjects), code);
     if (!filter.group.isNull())
         sql += QStringLiteral(" AND s.%1 = :grp").arg(quoted(SubjectColumn::Group));
@@ -83,31 +85,60 @@ QString solarHijriDay(const QString& administeredAt)
 
 } // namespace
 
-ExportSource::ExportSource(const QString& databasePath)
-    : connection_(std::make_unique<ScopedConnection>(databasePath, Database::Access::ReadOnly))
-{}
+ExportSource::ExportSource() : onServer_(Database::isServer(Database::File::Subjects))
+{
+    if (onServer_) {
+        server_ = std::make_unique<ServerStore::Connection>();
+        db_ = server_->db();
+    } else {
+        file_ = std::make_unique<ScopedConnection>(Database::absolutePath(Database::File::Subjects),
+                                                   Database::Access::ReadOnly);
+        db_ = file_->db();
+    }
+}
+
+// One read transaction: the count and the rows see the same state of the store.
+bool ExportSource::beginRead(QString* reason)
+{
+    QSqlQuery begin(db_);
+    if (onServer_ ? begin.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
+                  : db_.transaction())
+        return true;
+    *reason = onServer_ ? begin.lastError().text() : db_.lastError().text();
+    return false;
+}
 
 ExportSource::~ExportSource()
 {
     query_.reset();
+    db_ = QSqlDatabase();
 }
 
 bool ExportSource::open(const ExportTable::Filter& filter, QString* persian, QString* english)
 {
     const auto fail = [&](const QString& reason) {
-        *persian = QStringLiteral("پرونده‌ی آزمودنی‌ها خوانده نشد: %1")
-                       .arg(reason);
+        *persian =
+            onServer_
+                ? DataFailure::serverFailure(
+                      QStringLiteral(
+                          "آزمودنی‌ها از سرور «%1» خوانده نشد.")
+                          .arg(Database::shownName(Database::File::Subjects)),
+                      reason)
+                : QStringLiteral("پرونده‌ی آزمودنی‌ها خوانده نشد: %1")
+                      .arg(reason);
         *english = QStringLiteral("the subject database could not be read: %1").arg(reason);
         return false;
     };
-    if (!connection_->isOpen())
-        return fail(connection_->db().lastError().text());
-    // One read transaction: the count and the rows see the same state of the file.
-    if (!connection_->db().transaction())
-        return fail(connection_->db().lastError().text());
-    if (QString reason; !measure(filter, &reason))
+    if (server_ && !server_->problem().isEmpty()) {
+        *persian = server_->problem();
+        *english = QStringLiteral("the database server could not be used");
+        return false;
+    }
+    if (file_ && !file_->isOpen())
+        return fail(db_.lastError().text());
+    if (QString reason; !beginRead(&reason) || !measure(filter, &reason))
         return fail(reason);
-    query_ = std::make_unique<QSqlQuery>(connection_->db());
+    query_ = std::make_unique<QSqlQuery>(db_);
     query_->setForwardOnly(true);
     query_->prepare(
         QStringLiteral("SELECT ") + selectedExpressions().join(QStringLiteral(", ")) +
@@ -127,11 +158,14 @@ bool ExportSource::measure(const ExportTable::Filter& filter, QString* reason)
     QStringList parts{QStringLiteral("COUNT(*)")};
     for (const QString& expression : expressions)
         // A NUL is written as U+FFFD, three bytes: a text that has one may need thrice its
-        // length (SQLite's text functions stop at a NUL, so the NULs are not counted).
-        parts << QStringLiteral("MAX(length(CAST(%1 AS BLOB)) * (CASE WHEN instr(CAST(%1 AS "
-                                "BLOB), x'00') > 0 THEN 3 ELSE 1 END))")
+        // length (SQLite's text functions stop at a NUL, so the NULs are not counted). A server
+        // holds no NUL.
+        parts << (onServer_ ? QStringLiteral("MAX(octet_length(CAST(%1 AS TEXT)))")
+                            : QStringLiteral("MAX(length(CAST(%1 AS BLOB)) * (CASE WHEN "
+                                             "instr(CAST(%1 AS BLOB), x'00') > 0 THEN 3 ELSE 1 "
+                                             "END))"))
                      .arg(expression);
-    QSqlQuery query(connection_->db());
+    QSqlQuery query(db_);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + fromWhere(filter));
     bindFilter(query, filter);
@@ -193,9 +227,9 @@ ExportTable::Row ExportSource::rowOf() const
 QStringList ExportSource::groups()
 {
     QStringList found;
-    if (!connection_->isOpen())
+    if (!db_.isOpen())
         return found;
-    QSqlQuery query(connection_->db());
+    QSqlQuery query(db_);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2")
                         .arg(quoted(SubjectColumn::Group), quoted(TableName::Subjects))))

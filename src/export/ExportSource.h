@@ -7,18 +7,22 @@
 #include <memory>
 
 class ScopedConnection;
+namespace ServerStore {
+class Connection;
+}
 
-// Reads the export's rows from the subject file on a private read-only connection, one at a
-// time from a forward-only query: memory does not grow with the number of rows.
+// Reads the export's rows from the subject store this workstation uses (its subject file, or
+// its server) on a private read-only connection, one at a time from a forward-only query:
+// memory does not grow with the number of rows.
 class ExportSource
 {
   public:
-    explicit ExportSource(const QString& databasePath);
+    ExportSource();
     ~ExportSource();
     ExportSource(const ExportSource&) = delete;
     ExportSource& operator=(const ExportSource&) = delete;
 
-    // Runs the query; false (with the Persian and English reason) when the file cannot be read.
+    // Runs the query; false (with the Persian and English reason) when the store cannot be read.
     bool open(const ExportTable::Filter& filter, QString* persian, QString* english);
 
     // How many rows the filter selects, and the longest text in bytes (UTF-8) of each column.
@@ -33,9 +37,13 @@ class ExportSource
 
   private:
     bool measure(const ExportTable::Filter& filter, QString* reason);
+    bool beginRead(QString* reason);
     ExportTable::Row rowOf() const;
 
-    std::unique_ptr<ScopedConnection> connection_;
+    bool onServer_;
+    std::unique_ptr<ScopedConnection> file_;
+    std::unique_ptr<ServerStore::Connection> server_;
+    QSqlDatabase db_;
     std::unique_ptr<QSqlQuery> query_;
     int rowCount_ = 0;
     QList<int> widths_;

@@ -219,7 +219,7 @@ void run(QWidget* owner, const QString& group)
     if (target.isEmpty())
         return;
     ExportJob job;
-    if (!job.start(Database::absolutePath(Database::File::Subjects), target, filter)) {
+    if (!job.start(target, filter)) {
         Notice::warn(owner, job.problem().persian);
         return;
     }

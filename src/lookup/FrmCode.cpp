@@ -57,7 +57,8 @@ void FrmCode::buildRecordSets()
     using File = Database::File;
     adodc_ = makeAdodcs(this, {{File::Settings, TableName::Settings},
                                {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results}});
+                               {File::Subjects, TableName::Results},
+                               {File::Clinic, TableName::Clinic}});
     text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
     subjects().bind(hiddenBox(this, QStringLiteral("Text2")), SubjectColumn::Id);
     results().bind(hiddenBox(this, QStringLiteral("Text3")), SubjectColumn::Id);
@@ -292,10 +293,14 @@ void FrmCode::blank(QComboBox* combo)
 
 void FrmCode::Command1_Click()
 {
+    // The clinic as it stands now (on a server another workstation may have changed it); a read
+    // that failed has been told, and nothing is printed.
+    if (!clinic().refresh())
+        return;
     const QString group = combo3_->currentText();
     results().setFilter(SubjectColumn::Group, group);
-    PrintResultReport(this, results(), settings().field(SettingsColumn::Name),
-                      settings().field(SettingsColumn::Address));
+    PrintResultReport(this, results(), clinic().field(SettingsColumn::Name),
+                      clinic().field(SettingsColumn::Address));
     results().refresh();
 }
 

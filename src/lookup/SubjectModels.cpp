@@ -19,8 +19,9 @@ bool execute(QSqlQuery& query, Database::File file, const QString& table)
     if (query.exec())
         return true;
     Database::noteFailure(file, query.lastError());
-    DataFailure::report(QStringLiteral("خواندن اطلاعات از جدول «%1» ممکن نشد.\n%2")
-                            .arg(table, query.lastError().text()));
+    DataFailure::report(Database::failureText(
+        file, QStringLiteral("خواندن اطلاعات از جدول «%1» ممکن نشد.").arg(table),
+        query.lastError().text()));
     return false;
 }
 

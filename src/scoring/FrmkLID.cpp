@@ -76,12 +76,13 @@ void FrmkLID::buildRecordSets()
     adodc_ = makeAdodcs(this, {{File::Settings, TableName::Settings},
                                {File::Subjects, TableName::Answers},
                                {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results}});
+                               {File::Subjects, TableName::Results},
+                               {File::Clinic, TableName::Clinic}});
     text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
     text13_ = hiddenBox(this, QStringLiteral("Text13"));
-    settings().bind(text13_, SettingsColumn::Name);
+    clinic().bind(text13_, SettingsColumn::Name);
     text16_ = hiddenBox(this, QStringLiteral("Text16"));
-    settings().bind(text16_, SettingsColumn::Address);
+    clinic().bind(text16_, SettingsColumn::Address);
     text5_ = hiddenBox(this, QStringLiteral("Text5"));
 }
 
@@ -316,6 +317,10 @@ void FrmkLID::Command6_Click()
             2000);
         return;
     }
+    // The clinic as it stands now (on a server another workstation may have changed it); a read
+    // that failed has been told, and nothing is printed.
+    if (!clinic().refresh())
+        return;
     PrintResultReport(this, results(), text13_->text(), text16_->text());
     text5_->clear();
 }

@@ -1,6 +1,7 @@
 #include "app/Frm1.h"
 #include "appearance/ClinicPanel.h"
 #include "backup/exitpro.h"
+#include "data/Database.h"
 #include "data/RecordSet.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "support/TestSupport.h"
@@ -52,7 +53,9 @@ void TestMainWindow::showsMenuInOrderWithHeader()
     QCOMPARE(window.objectName(), QStringLiteral("Frm1"));
     QCOMPARE(window.findChild<QLineEdit*>(QStringLiteral("Text3"))->text(), QStringLiteral("2"));
     QVERIFY(QFile::exists(home.file(QStringLiteral("DBM/DB.mdb"))));
-    QVERIFY(QFile::exists(home.file(QStringLiteral("DBM/DB2.mdb"))));
+    // The subject file is made unless the subjects are on a server.
+    QCOMPARE(QFile::exists(home.file(QStringLiteral("DBM/DB2.mdb"))),
+             !Database::isServer(Database::File::Subjects));
     const QStringList order{"Command1", "Command2", "Command3",  "Command4",
                             "Command5", "Command9", "Command11", "Command6"};
     int lastTop = -1;
@@ -130,8 +133,8 @@ void TestMainWindow::headerFollowsClinicNameAtEachKeystroke()
     TestHome home;
     {
         Frm1 first;
-        first.settings().setField(QStringLiteral("Name"), QStringLiteral("کلینیک مهر"));
-        QVERIFY(first.settings().commitRow());
+        first.clinic().setField(QStringLiteral("Name"), QStringLiteral("کلینیک مهر"));
+        QVERIFY(first.clinic().commitRow());
     }
     Frm1 window;
     window.show();

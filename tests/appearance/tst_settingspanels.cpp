@@ -3,6 +3,7 @@
 #include "appearance/Frmskin.h"
 #include "appearance/ThemeFiles.h"
 #include "backup/exitpro.h"
+#include "data/Columns.h"
 #include "data/Database.h"
 #include "support/TestSupport.h"
 #include "ui/ImageButton.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QtTest>
 
 class TestSettingsPanels : public QObject
@@ -200,15 +200,16 @@ void TestSettingsPanels::confirmOnlyFromHighlightedButtonOpensNewMainWindow()
     QVERIFY(!findWindow<exitpro>());
 }
 
-// The settings row cannot be written (the database refuses): Save keeps the panel open with
-// the typed text, a theme button leaves the main window open, and each says so in Persian.
+// The settings row, and on a server the clinic's row, cannot be written (the database
+// refuses): Save keeps the panel open with the typed text, a theme button leaves the main
+// window open, and each says so in Persian.
 void TestSettingsPanels::failedWriteIsToldAndChangesNothing()
 {
     TestHome home;
     ThemeFiles::installMissing(home.path());
-    QSqlQuery(Database::connection(Database::File::Settings))
-        .exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON [Theme] "
-                             "BEGIN SELECT RAISE(ABORT, 'read-only'); END"));
+    Fixture::refuseWrites(Database::File::Settings, TableName::Settings, QStringLiteral("UPDATE"));
+    if (Database::isServer(Database::File::Clinic)) // the name and address are the server's
+        Fixture::refuseWrites(Database::File::Clinic, TableName::Clinic, QStringLiteral("UPDATE"));
     QPointer<Frm1> window = Frm1::openNew();
     click(window, "Command9");
     click(window, "Command67");

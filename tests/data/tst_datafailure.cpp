@@ -19,6 +19,8 @@ class TestDataFailure : public QObject
     void failureDuringShowingIsShownNotCollected();
     void withoutHandlerNothingBreaks();
     void installedBoxIsTheErrorBox();
+    void serverFailureTellsWhatToDoBeforeTheDriversWords_data();
+    void serverFailureTellsWhatToDoBeforeTheDriversWords();
 
   private:
     QStringList shown_;
@@ -105,6 +107,37 @@ void TestDataFailure::installedBoxIsTheErrorBox()
     QCOMPARE(driver.boxes().first().title, QStringLiteral("خطا"));
     QCOMPARE(driver.boxes().first().icon, QMessageBox::Critical);
     QCOMPARE(driver.lastText(), QStringLiteral("خواندن ممکن نشد"));
+}
+
+void TestDataFailure::serverFailureTellsWhatToDoBeforeTheDriversWords_data()
+{
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("lastLine"); // empty: no technical line
+    QTest::newRow("one line") << "server closed the connection unexpectedly"
+                              << "جزئیات فنی: server closed the connection unexpectedly";
+    QTest::newRow("several lines, blanks around")
+        << "  could not connect to server:\n\tNo such file\r\n(08001) QPSQL: Unable to connect \n"
+        << "جزئیات فنی: could not connect to server: No such file (08001) QPSQL: Unable to connect";
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("only blanks") << " \n\t"
+                                 << "";
+}
+
+// Persian first (what failed; nothing half-written or lost; check and retry), the driver's
+// words, when there are any, on one last line marked as technical.
+void TestDataFailure::serverFailureTellsWhatToDoBeforeTheDriversWords()
+{
+    QFETCH(QString, detail);
+    QFETCH(QString, lastLine);
+    const QString headline = QStringLiteral("ذخیره اطلاعات در «senvora@db» انجام نشد.");
+    const QStringList lines = DataFailure::serverFailure(headline, detail).split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), lastLine.isEmpty() ? 2 : 3);
+    QCOMPARE(lines[0], headline);
+    QVERIFY(lines[1].contains(QStringLiteral("نیمه‌کاره ثبت نشد")));
+    QVERIFY(lines[1].contains(QStringLiteral("دوباره تلاش کنید")));
+    if (!lastLine.isEmpty())
+        QCOMPARE(lines[2], lastLine);
 }
 
 QTEST_MAIN(TestDataFailure)

@@ -316,33 +316,56 @@ void TestEnrolment::failedWriteLeavesNoPartialSubject_data()
 {
     QTest::addColumn<QStringList>("fault");
     QTest::addColumn<QStringList>("repair");
-    const auto refusedInsert = [](const char* table) {
+    // The faults are triggers of the store the run uses: SQLite's, or the server's.
+    const bool server = TestServerDatabase::wanted();
+    const QString refuse =
+        server ? QStringLiteral("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE "
+                                "plpgsql AS $$BEGIN RAISE EXCEPTION 'disk refused'; END$$")
+               : QString();
+    const auto refusedInsert = [&](const char* table) {
+        if (server)
+            return QStringList{refuse, QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON "
+                                                      "\"%1\" FOR EACH ROW EXECUTE FUNCTION "
+                                                      "refuse()")
+                                           .arg(QString::fromLatin1(table))};
         return QStringList{QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN "
                                           "SELECT RAISE(ABORT, 'disk refused'); END")
                                .arg(QString::fromLatin1(table))};
     };
-    const QStringList dropTrigger{QStringLiteral("DROP TRIGGER refuse")};
-    QTest::newRow("answer row, first write") << refusedInsert("Answer") << dropTrigger;
-    QTest::newRow("report row, second write") << refusedInsert("Print1") << dropTrigger;
-    QTest::newRow("subject row, third write") << refusedInsert("IDE") << dropTrigger;
+    const auto dropTrigger = [&](const char* table) {
+        return QStringList{
+            server ? QStringLiteral("DROP TRIGGER refuse ON \"%1\"").arg(QString::fromLatin1(table))
+                   : QStringLiteral("DROP TRIGGER refuse")};
+    };
+    QTest::newRow("answer row, first write") << refusedInsert("Answer") << dropTrigger("Answer");
+    QTest::newRow("report row, second write") << refusedInsert("Print1") << dropTrigger("Print1");
+    QTest::newRow("subject row, third write") << refusedInsert("IDE") << dropTrigger("IDE");
     // All three inserts succeed; the commit itself fails on a deferred constraint.
-    QTest::newRow("the commit")
-        << QStringList{QStringLiteral("PRAGMA foreign_keys = ON"),
-                       QStringLiteral("CREATE TABLE Parent (id INTEGER PRIMARY KEY)"),
-                       QStringLiteral("CREATE TABLE Guard (x INTEGER REFERENCES Parent(id) "
-                                      "DEFERRABLE INITIALLY DEFERRED)"),
-                       QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON IDE BEGIN "
-                                      "INSERT INTO Guard VALUES (1); END")}
-        << QStringList{QStringLiteral("DROP TRIGGER refuse"),
-                       QStringLiteral("PRAGMA foreign_keys = OFF")};
+    const QStringList guard{QStringLiteral("CREATE TABLE Parent (id INTEGER PRIMARY KEY)"),
+                            QStringLiteral("CREATE TABLE Guard (x INTEGER REFERENCES Parent(id) "
+                                           "DEFERRABLE INITIALLY DEFERRED)")};
+    if (server)
+        QTest::newRow("the commit")
+            << guard + QStringList{QStringLiteral(
+                                       "CREATE FUNCTION guard() RETURNS trigger LANGUAGE plpgsql "
+                                       "AS $$BEGIN INSERT INTO Guard VALUES (1); RETURN NEW; "
+                                       "END$$"),
+                                   QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON \"IDE\" "
+                                                  "FOR EACH ROW EXECUTE FUNCTION guard()")}
+            << dropTrigger("IDE");
+    else
+        QTest::newRow("the commit")
+            << QStringList{QStringLiteral("PRAGMA foreign_keys = ON")} + guard +
+                   QStringList{QStringLiteral("CREATE TRIGGER refuse AFTER INSERT ON IDE BEGIN "
+                                              "INSERT INTO Guard VALUES (1); END")}
+            << QStringList{QStringLiteral("DROP TRIGGER refuse"),
+                           QStringLiteral("PRAGMA foreign_keys = OFF")};
 }
 
 void TestEnrolment::failedWriteLeavesNoPartialSubject()
 {
     QFETCH(QStringList, fault);
     QFETCH(QStringList, repair);
-    if (TestServerDatabase::wanted())
-        QSKIP("the faults are made with SQLite's triggers; the server's are not written yet");
     Session s;
     Fixture::enrol({.code = QStringLiteral("OLD")});
     const Entries e;

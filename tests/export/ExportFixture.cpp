@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <functional>
 
 namespace ExportFixture {
 
@@ -28,6 +29,25 @@ QSqlQuery exec(const QString& sql, const QVariantList& values = {})
     if (!query.exec())
         qFatal("exec: %s", qPrintable(query.lastError().text()));
     return query;
+}
+
+// One write of the fixture, all of its rows or none.
+void inOneTransaction(const std::function<void()>& writes)
+{
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    if (!db.transaction())
+        qFatal("begin: %s", qPrintable(db.lastError().text()));
+    writes();
+    if (!db.commit())
+        qFatal("commit: %s", qPrintable(db.lastError().text()));
+}
+
+// A text holding the NUL character; a server stores no such text, so there it holds U+2400
+// (the symbol for NUL) instead.
+QString withNul()
+{
+    const QChar nul = Database::isServer(Database::File::Subjects) ? QChar(0x2400) : QChar(0);
+    return QStringLiteral("N") + nul + QStringLiteral("UL");
 }
 
 QString storedAnswer(QChar c)
@@ -66,7 +86,7 @@ QStringList header()
 
 QList<Person> people()
 {
-    const QString nul = QStringLiteral("N") + QChar(0) + QStringLiteral("UL");
+    const QString nul = withNul();
     return {
         {{"A-01", "علی", "رضایی", "72", Male, Married, "دیپلم", "1403/01/01", "10:00", "A"}},
         {{"B,02", "Sean \"the\" O'Brien", "line1\nline2\r\nline3", "", Female, Single,
@@ -80,7 +100,7 @@ QList<Person> people()
 
 QList<Administration> administrations()
 {
-    const QString nul = QStringLiteral("N") + QChar(0) + QStringLiteral("UL");
+    const QString nul = withNul();
     return {
         {"A-01", 1, "2026-03-20T09:00:00+03:30", "111111111111111"},
         {"A-01", 2, "2026-12-11T14:56:29+03:30", "0101010101     "},
@@ -96,38 +116,39 @@ void add(const Administration& a)
     QStringList columns;
     QVariantList values{a.code, a.number, a.at};
     for (int item = 1; item <= 15; ++item) {
-        columns << QStringLiteral("[%1]").arg(item);
+        columns << QStringLiteral("\"%1\"").arg(item);
         values << storedAnswer(a.answers.at(item - 1));
     }
-    exec(QStringLiteral("INSERT INTO [Administration] ([Code], [Number], [AdministeredAt], %1) "
-                        "VALUES (?, ?, ?%2)")
+    exec(QStringLiteral(
+             "INSERT INTO \"Administration\" (\"Code\", \"Number\", \"AdministeredAt\", %1) "
+             "VALUES (?, ?, ?%2)")
              .arg(columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(15)),
          values);
 }
 
 void write()
 {
-    exec(QStringLiteral("BEGIN"));
-    const auto commit = qScopeGuard([] { exec(QStringLiteral("COMMIT")); });
-    for (const Person& p : people()) {
-        QVariantList values;
-        for (const QString& text : p.details)
-            values << text;
-        exec(QStringLiteral("INSERT INTO [IDE] ([Code], [FName], [LName], [Sen], [Jens], "
-                            "[Taahol], [Tahsil], [Date], [Time], [Group]) VALUES "
-                            "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             values);
-    }
-    for (const Administration& a : administrations())
-        add(a);
+    inOneTransaction([] {
+        for (const Person& p : people()) {
+            QVariantList values;
+            for (const QString& text : p.details)
+                values << text;
+            exec(QStringLiteral("INSERT INTO \"IDE\" (\"Code\", \"FName\", \"LName\", \"Sen\", "
+                                "\"Jens\", \"Taahol\", \"Tahsil\", \"Date\", \"Time\", \"Group\") "
+                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 values);
+        }
+        for (const Administration& a : administrations())
+            add(a);
+    });
 }
 
 void addMany(int count, const QString& at, const QString& answers)
 {
-    exec(QStringLiteral("BEGIN"));
-    for (int i = 0; i < count; ++i)
-        add({QStringLiteral("P%1").arg(i), 1, at, answers});
-    exec(QStringLiteral("COMMIT"));
+    inOneTransaction([&] {
+        for (int i = 0; i < count; ++i)
+            add({QStringLiteral("P%1").arg(i), 1, at, answers});
+    });
 }
 
 QList<QStringList> expectedRows(const QString& group, QDate from, QDate to)

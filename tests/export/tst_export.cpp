@@ -19,16 +19,11 @@ using ExportFixture::header;
 
 namespace {
 
-QString subjectFile()
-{
-    return Database::absolutePath(Database::File::Subjects);
-}
-
 bool exportTo(const QString& target, const ExportTable::Filter& filter = {},
               ExportJob::Problem* problem = nullptr)
 {
     ExportJob job;
-    const bool done = job.run(subjectFile(), target, filter);
+    const bool done = job.run(target, filter);
     if (problem)
         *problem = job.problem();
     return done;

@@ -10,6 +10,8 @@
 #include "data/Database.h"
 #include "data/GroupStatistics.h"
 #include "data/RecordSet.h"
+#include "data/Schema.h"
+#include "data/SubjectHistory.h"
 #include "history/FrmGroupPicture.h"
 #include "history/FrmHistory.h"
 #include "history/RegistryTrail.h"
@@ -46,28 +48,65 @@ QString live()
     return Database::absolutePath(Database::File::Subjects);
 }
 
+// The first column of each row the statement gives: read from the subject file by a plain
+// SQLite reader of its own, or on a server through the store's connection. Identifiers are in
+// double quotes, which both read.
+QStringList stored(const QString& sql)
+{
+    if (!Database::isServer(Database::File::Subjects))
+        return peek(live(), sql);
+    QSqlQuery query(Database::connection(Database::File::Subjects));
+    if (!query.exec(sql))
+        return {QStringLiteral("<error> ") + query.lastError().text()};
+    QStringList values;
+    while (query.isSelect() && query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
 QStringList administrations(const QString& code)
 {
-    return peek(live(), QStringLiteral("SELECT Number || ':' || [1]||[2]||[3]||[4]||[5]||[6]||"
-                                       "[7]||[8]||[9]||[10]||[11]||[12]||[13]||[14]||[15] FROM "
-                                       "Administration WHERE Code = '%1' ORDER BY Number")
-                            .arg(code));
+    return stored(QStringLiteral("SELECT \"Number\" || ':' || \"1\"||\"2\"||\"3\"||\"4\"||\"5\"||"
+                                 "\"6\"||\"7\"||\"8\"||\"9\"||\"10\"||\"11\"||\"12\"||\"13\"||"
+                                 "\"14\"||\"15\" FROM \"Administration\" WHERE \"Code\" = '%1' "
+                                 "ORDER BY \"Number\"")
+                      .arg(code));
 }
 
 QStringList trail(const QString& code)
 {
-    return peek(live(), QStringLiteral("SELECT Action || ' ' || Field || ' ' || OldValue || '>' "
-                                       "|| NewValue FROM AuditTrail WHERE Code = '%1' ORDER BY ID")
-                            .arg(code));
+    return stored(QStringLiteral("SELECT \"Action\" || ' ' || \"Field\" || ' ' || \"OldValue\" "
+                                 "|| '>' || \"NewValue\" FROM \"AuditTrail\" WHERE \"Code\" = "
+                                 "'%1' ORDER BY \"ID\"")
+                      .arg(code));
 }
 
 // A subject enrolled with the given answers, its administration 1 made the way an existing
-// registry gets it: when the file is opened.
+// registry gets it: when the file is opened (a server, whose registries are all of this
+// version, gets it as the history makes it: from the Answer row, dated from the enrolment).
 void enrolAnswered(const QString& code, const QString& answers, const QString& group = "A")
 {
     Fixture::enrol({.code = code, .group = group, .answers = answers});
-    Database::closeAll();
-    QCOMPARE(Database::verify(), QString());
+    if (!Database::isServer(Database::File::Subjects)) {
+        Database::closeAll();
+        QCOMPARE(Database::verify(), QString());
+        return;
+    }
+    if (answers.trimmed().isEmpty())
+        return;
+    QStringList items;
+    for (const QString& column : Questionnaires::geriatricDepression().answerColumns())
+        items << Schema::quoted(column);
+    QSqlQuery query(Database::connection(Database::File::Subjects));
+    query.prepare(QStringLiteral("INSERT INTO \"Administration\" (\"Code\", \"Number\", "
+                                 "\"AdministeredAt\", %1) SELECT \"Code\", 1, ?, %1 FROM "
+                                 "\"Answer\" WHERE \"Code\" = ?")
+                      .arg(items.join(QStringLiteral(", "))));
+    query.addBindValue(SubjectHistory::momentText(SubjectHistory::enrolmentMoment(
+        Fixture::columnOf(QStringLiteral("IDE"), code, QStringLiteral("Date")),
+        Fixture::columnOf(QStringLiteral("IDE"), code, QStringLiteral("Time")), {})));
+    query.addBindValue(code);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
 }
 
 // The test screen opened on a subject the way the main window opens it, Start clicked.
@@ -204,7 +243,7 @@ void TestHistory::retestThenCorrection()
         expected << QStringLiteral("retest %1 >1").arg(item);
     QCOMPARE(trail("R1"), expected);
     const QDateTime given = QDateTime::fromString(
-        peek(live(), "SELECT AdministeredAt FROM Administration WHERE Number = 2").value(0),
+        stored("SELECT \"AdministeredAt\" FROM \"Administration\" WHERE \"Number\" = 2").value(0),
         Qt::ISODate);
     QVERIFY(qAbs(given.secsTo(QDateTime::currentDateTime())) < 120);
 
@@ -220,8 +259,9 @@ void TestHistory::retestThenCorrection()
              QStringList({"1:" + complete, QStringLiteral("2:011111111111111")}));
     QCOMPARE(trail("R1").mid(16), QStringList({QStringLiteral("subject-edit FName علی><b>مریم</b>"),
                                                QStringLiteral("test-save 1 1>0")}));
-    QCOMPARE(peek(live(), "SELECT AdministeredAt FROM Administration WHERE Number = 2").value(0),
-             given.toString(Qt::ISODate));
+    QCOMPARE(
+        stored("SELECT \"AdministeredAt\" FROM \"Administration\" WHERE \"Number\" = 2").value(0),
+        given.toString(Qt::ISODate));
 }
 
 void TestHistory::retestOnlyForACompleteAdministration_data()
@@ -246,12 +286,12 @@ void TestHistory::retestOnlyForACompleteAdministration()
 
 void TestHistory::abandonedOrDeclinedRetestLeavesEverything()
 {
+    const QString administrationRows =
+        QStringLiteral("SELECT \"Number\" || \"AdministeredAt\" || \"1\" || \"15\" FROM "
+                       "\"Administration\" ORDER BY \"ID\"");
     TestHome home;
     enrolAnswered(QStringLiteral("A1"), complete);
-    const QByteArray before = peek(live(), "SELECT group_concat(Number || AdministeredAt || [1] || "
-                                           "[15]) FROM Administration")
-                                  .join(QString())
-                                  .toUtf8();
+    const QStringList before = stored(administrationRows);
     {
         OpenTest test(QStringLiteral("A1"));
         QVERIFY(test.startRetest(QMessageBox::No));
@@ -265,11 +305,7 @@ void TestHistory::abandonedOrDeclinedRetestLeavesEverything()
         test.screen.hide(); // left without Save and exit (e.g. the application ended)
     }
     QCOMPARE(administrations("A1"), QStringList{"1:" + complete});
-    QCOMPARE(peek(live(), "SELECT group_concat(Number || AdministeredAt || [1] || [15]) FROM "
-                          "Administration")
-                 .join(QString())
-                 .toUtf8(),
-             before);
+    QCOMPARE(stored(administrationRows), before);
     QCOMPARE(Fixture::answerOf(QStringLiteral("A1"), 2), QStringLiteral("0"));
     QCOMPARE(Fixture::answerOf(QStringLiteral("A1"), 3), QStringLiteral("1"));
     QCOMPARE(trail("A1"), QStringList());
@@ -281,13 +317,15 @@ void TestHistory::historyScreenShowsHostileTextsAndPrints()
     const QString code = QStringLiteral("<b>X'1</b>&amp;Z");
     const QString name = QStringLiteral("ن&amp;<i>ا</i>");
     Fixture::enrol({.code = code, .firstName = name, .answers = complete});
-    peek(live(), QStringLiteral("INSERT INTO Administration (Code, Number, AdministeredAt, [1], "
-                                "[2], [3], [4], [5], [6], [7], [8], [9], [10], [11], [12], [13], "
-                                "[14], [15]) VALUES ('%1', 1, '2025-03-21T10:00:00+03:30', "
-                                "'0','0','0','0','0','0','0','0','0','0','0','0','0','0','0'), "
-                                "('%1', 2, '2026-12-11T14:56:29+03:30', '1','0','1','0','1','0',"
-                                "'1','0','1','0','1','0','1','0','1')")
-                     .arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    stored(
+        QStringLiteral(
+            "INSERT INTO \"Administration\" (\"Code\", \"Number\", "
+            "\"AdministeredAt\", \"1\", \"2\", \"3\", \"4\", \"5\", \"6\", \"7\", "
+            "\"8\", \"9\", \"10\", \"11\", \"12\", \"13\", \"14\", \"15\") VALUES ('%1', 1, '2025-03-21T10:00:00+03:30', "
+            "'0','0','0','0','0','0','0','0','0','0','0','0','0','0','0'), "
+            "('%1', 2, '2026-12-11T14:56:29+03:30', '1','0','1','0','1','0',"
+            "'1','0','1','0','1','0','1','0','1')")
+            .arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''"))));
     const Questionnaire& scale = Questionnaires::geriatricDepression();
     const int firstScore = scale.score(QStringList(15, QStringLiteral("0")));
     const int secondScore = scale.score(complete.split(QString(), Qt::SkipEmptyParts));
@@ -570,12 +608,12 @@ void TestHistory::registryTrailReadsPageByPageNewestFirst()
     TestHome home;
     QCOMPARE(Database::verify(), QString());
     const int total = 2 * RegistryTrailModel::PageSize + 37;
-    peek(live(), QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                "WHERE i < %1) INSERT INTO AuditTrail (At, User, Host, Action, "
-                                "Code, Field, OldValue, NewValue) SELECT "
-                                "'2026-12-11T10:00:00+03:30', 'u', 'h', 'scoring', 'C' || i, "
-                                "'Score', '', i FROM n")
-                     .arg(total));
+    stored(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                          "WHERE i < %1) INSERT INTO \"AuditTrail\" (\"At\", \"User\", \"Host\", "
+                          "\"Action\", \"Code\", \"Field\", \"OldValue\", \"NewValue\") SELECT "
+                          "'2026-12-11T10:00:00+03:30', 'u', 'h', 'scoring', 'C' || i, "
+                          "'Score', '', i FROM n")
+               .arg(total));
     FrmRegistryTrail screen;
     QVERIFY(screen.showTrail());
     screen.show();

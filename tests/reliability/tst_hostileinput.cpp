@@ -124,6 +124,19 @@ void TestHostileInput::clinicDetailsStoredExactly()
     window.findChild<QAbstractButton*>(QStringLiteral("Command67"))->click();
     window.clinicPanel()->nameBox()->setText(value);
     window.clinicPanel()->addressBox()->setText(value + value);
+    if (TestServerDatabase::wanted() && value.contains(QChar(0))) {
+        // The name and address are the server's, which stores no NUL character: the save is
+        // refused, saying why, the panel keeps the typed text and nothing is written.
+        ModalDriver refusal;
+        refusal.box();
+        window.findChild<QAbstractButton*>(QStringLiteral("Command64"))->click();
+        QVERIFY(refusal.done());
+        QVERIFY2(refusal.lastText().contains(QStringLiteral("(NUL)")),
+                 qPrintable(refusal.lastText()));
+        QVERIFY(window.clinicPanel()->isVisible());
+        QCOMPARE(Fixture::setting(QStringLiteral("Name")), QString());
+        return;
+    }
     window.findChild<QAbstractButton*>(QStringLiteral("Command64"))->click();
     QCOMPARE(Fixture::setting(QStringLiteral("Name")), value);
     QCOMPARE(Fixture::setting(QStringLiteral("Adress")), value + value);

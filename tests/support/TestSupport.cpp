@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "data/Columns.h"
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/ServerStore.h"
@@ -281,19 +282,73 @@ int rowCount(const QString& table)
     return query.next() ? query.value(0).toInt() : -1;
 }
 
+// The clinic's name and address live on the server when the subjects do; the rest of the row
+// stays in the settings file.
+static Database::File storeOfSetting(const QString& column)
+{
+    return column == SettingsColumn::Name || column == SettingsColumn::Address
+               ? Database::File::Clinic
+               : Database::File::Settings;
+}
+
+static QString settingsTable(Database::File file)
+{
+    return Schema::quoted(file == Database::File::Clinic
+                              ? Database::storedTable(file, TableName::Clinic)
+                              : TableName::Settings);
+}
+
 QString setting(const QString& column)
 {
-    QSqlQuery query = run(
-        QStringLiteral("SELECT %1 FROM [Theme] ORDER BY rowid LIMIT 1").arg(Schema::quoted(column)),
-        {}, Database::File::Settings);
+    const Database::File file = storeOfSetting(column);
+    QSqlQuery query =
+        run(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3 LIMIT 1")
+                .arg(Schema::quoted(column), settingsTable(file), Database::rowKey(file)),
+            {}, file);
     return query.next() ? query.value(0).toString() : QString();
 }
 
 void setSetting(const QString& column, const QString& value)
 {
-    run(QStringLiteral("UPDATE [Theme] SET %1 = ? WHERE rowid = (SELECT MIN(rowid) FROM [Theme])")
-            .arg(Schema::quoted(column)),
-        {textOrNull(value)}, Database::File::Settings);
+    const Database::File file = storeOfSetting(column);
+    run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = (SELECT MIN(%3) FROM %1)")
+            .arg(settingsTable(file), Schema::quoted(column), Database::rowKey(file)),
+        {textOrNull(value)}, file);
+}
+
+// A statement that the server cannot prepare (its definitions), run as it is.
+static void execute(const QString& sql, Database::File file)
+{
+    QSqlQuery query(Database::connection(file));
+    if (!query.exec(sql))
+        qFatal("fixture statement failed: %s", qPrintable(query.lastError().text()));
+}
+
+void refuseWrites(Database::File file, const QString& table, const QString& event)
+{
+    if (Database::isServer(file)) {
+        execute(
+            QStringLiteral("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql "
+                           "AS $$BEGIN RAISE EXCEPTION 'refused'; END$$"),
+            file);
+        execute(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 FOR EACH ROW "
+                               "EXECUTE FUNCTION refuse()")
+                    .arg(event, Schema::quoted(table)),
+                file);
+    } else {
+        execute(QStringLiteral("CREATE TRIGGER refuse BEFORE %1 ON %2 "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(event, Schema::quoted(table)),
+                file);
+    }
+}
+
+void allowWrites(Database::File file, const QString& table)
+{
+    execute(Database::isServer(file)
+                ? QStringLiteral("DROP TRIGGER refuse ON %1").arg(Schema::quoted(table))
+                : QStringLiteral("DROP TRIGGER refuse"),
+            file);
 }
 
 } // namespace Fixture

@@ -3,6 +3,8 @@
 // Shared helpers for the QtTest suites: a fresh program folder per test, answering modal
 // boxes and dialogs as a user would, and seeding subjects straight into the database.
 
+#include "data/Database.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -130,9 +132,15 @@ void enrol(const Subject& subject);
 QString answerOf(const QString& code, int item);
 QString columnOf(const QString& table, const QString& code, const QString& column);
 int rowCount(const QString& table);
-// The settings row (table Theme of the settings database): read or write one column.
+// The settings row (table Theme of the settings database; the clinic's name and address on the
+// server when the subjects are there): read or write one column.
 QString setting(const QString& column);
 void setSetting(const QString& column, const QString& value);
+// From now on the store holding table refuses every `event` ("INSERT" or "UPDATE") on it, as a
+// full disk or a server's constraint would: a trigger of SQLite or of PostgreSQL, whichever the
+// store is. allowWrites() takes it away.
+void refuseWrites(Database::File file, const QString& table, const QString& event);
+void allowWrites(Database::File file, const QString& table);
 } // namespace Fixture
 
 // Moves the pointer over the widget (a move with no button pressed, as hover handlers see it).

@@ -1,4 +1,5 @@
 #include "app/Frm1.h"
+#include "data/Columns.h"
 #include "data/Database.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSqlQuery>
 #include <QtTest>
 
 #include <functional>
@@ -86,12 +86,6 @@ void runTest(Frm1& window, const QString& code, const std::function<void(FrmTest
     window.findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
     QVERIFY(driver.done());
     QVERIFY(!findWindow<FrmTest>());
-}
-
-void execSql(const QString& sql)
-{
-    QSqlQuery query(Database::connection(Database::File::Subjects));
-    QVERIFY(query.exec(sql));
 }
 
 } // namespace
@@ -354,8 +348,8 @@ void TestTestScreen::failedSaveWritesNothingAndKeepsTheEdits()
         click(screen, "Command1");
         click(screen, "Option1");
         retype(box(screen, "Text7"), QStringLiteral("ارشد"));
-        execSql(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON IDE "
-                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+        Fixture::refuseWrites(Database::File::Subjects, TableName::Subjects,
+                              QStringLiteral("UPDATE"));
 
         ModalDriver failures;
         failures.box().box(QMessageBox::No);
@@ -374,7 +368,7 @@ void TestTestScreen::failedSaveWritesNothingAndKeepsTheEdits()
             education);
         expectItem(screen, 1, QStringLiteral("1"));
         QCOMPARE(box(screen, "Text7")->text(), QStringLiteral("ارشد"));
-        execSql(QStringLiteral("DROP TRIGGER refuse"));
+        Fixture::allowWrites(Database::File::Subjects, TableName::Subjects);
     });
     QCOMPARE(Fixture::answerOf(QStringLiteral("9"), 1), QStringLiteral("1"));
     QCOMPARE(

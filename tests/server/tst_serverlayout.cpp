@@ -1,0 +1,354 @@
+// The layout of the server's tables over versions, and the clinic's name and address shared on
+// it: a layout of version 1 (as that version made it) is brought to ours in one transaction, a
+// failure on the way leaves version 1 whole, and a name saved at one workstation is what every
+// workstation shows and prints, while each keeps its own theme.
+
+#include "app/Frm1.h"
+#include "appearance/ClinicPanel.h"
+#include "data/Columns.h"
+#include "data/DataFailure.h"
+#include "data/Database.h"
+#include "data/RecordSet.h"
+#include "data/Schema.h"
+#include "data/ServerStore.h"
+#include "support/TestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QThread>
+#include <QtTest>
+
+class TestServerLayout : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void versionOneIsUpgradedInPlace();
+    void aFailedUpgradeLeavesVersionOne();
+    void twoWorkstationsUpgradingAtOnce();
+    void theClinicIsSharedAndTheThemeStaysLocal();
+    void serverFailuresTellWhatToDoBeforeTheDriversWords();
+};
+
+namespace {
+
+const char* const onClusterOnly =
+    "runs against the test cluster only (the _server entry of this test)";
+
+// A connection of the chosen server that is not one of the program's: it makes and reads the
+// tables as the test needs, without the program bringing them to its layout first.
+class RawServer
+{
+  public:
+    RawServer()
+    {
+        ServerStore::Address address;
+        QString problem;
+        if (!ServerStore::parse(ServerStore::chosenUri(), &address, &problem))
+            qFatal("%s", qPrintable(problem));
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name());
+        db_.setHostName(address.host);
+        db_.setDatabaseName(address.database);
+        db_.setUserName(address.user);
+        if (!db_.open())
+            qFatal("%s", qPrintable(db_.lastError().text()));
+    }
+    ~RawServer()
+    {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name());
+    }
+    bool run(const QStringList& statements)
+    {
+        QSqlQuery query(db_);
+        for (const QString& statement : statements) {
+            if (!query.exec(statement)) {
+                qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
+                return false;
+            }
+        }
+        return true;
+    }
+    // The first column of every row the statement gives, as texts.
+    QStringList values(const QString& statement)
+    {
+        QSqlQuery query(db_);
+        if (!query.exec(statement))
+            return {QStringLiteral("<error> ") + query.lastError().text()};
+        QStringList values;
+        while (query.next())
+            values << (query.isNull(0) ? QStringLiteral("<null>") : query.value(0).toString());
+        return values;
+    }
+    // Every row of every subject table, as one text per row in ID order.
+    QStringList subjectRows()
+    {
+        QStringList rows;
+        for (const TableSchema& table : Schema::subjectTables())
+            rows << values(QStringLiteral("SELECT row::text FROM %1 AS row ORDER BY \"ID\"")
+                               .arg(Schema::quoted(table.name)));
+        return rows;
+    }
+    bool hasTable(const QString& table)
+    {
+        return values(QStringLiteral("SELECT to_regclass('%1') IS NOT NULL")
+                          .arg(Schema::quoted(table))) == QStringList{QStringLiteral("true")};
+    }
+
+  private:
+    static QString name() { return QStringLiteral("raw-server"); }
+    QSqlDatabase db_;
+};
+
+// The server's tables as version 1 of this program made them, holding two subjects.
+void makeVersionOne(RawServer& server)
+{
+    const QList<TableSchema> tables = Schema::subjectTables();
+    QStringList statements = Schema::createStatements(tables, Schema::Dialect::PostgreSQL) +
+                             Schema::indexStatements(tables, Schema::Dialect::PostgreSQL);
+    statements << QStringLiteral("CREATE TABLE \"SenvoraSchema\" (version INTEGER NOT NULL)")
+               << QStringLiteral("INSERT INTO \"SenvoraSchema\" (version) VALUES (1)")
+               << QStringLiteral(
+                      "INSERT INTO \"IDE\" (\"Code\", \"FName\", \"LName\", \"Group\") "
+                      "VALUES ('V1', 'مریم', 'کاظمی', 'A'), ('V2', 'O''Neil', NULL, 'B')")
+               << QStringLiteral("INSERT INTO \"Answer\" (\"Code\", \"Group\", \"1\", \"15\") "
+                                 "VALUES ('V1', 'A', '1', '0')")
+               << QStringLiteral("INSERT INTO \"Print1\" (\"Code\", \"Score\", \"Comment\") "
+                                 "VALUES ('V1', '4', 'بهنجار')")
+               << QStringLiteral("INSERT INTO \"Administration\" (\"Code\", \"Number\", "
+                                 "\"AdministeredAt\", \"1\") VALUES ('V1', 1, "
+                                 "'2024-03-20T10:00:00+03:30', '1')")
+               << QStringLiteral("INSERT INTO \"AuditTrail\" (\"At\", \"Action\", \"Code\") "
+                                 "VALUES ('2024-03-20T10:00:00+03:30', 'enrol', 'V1')");
+    QVERIFY(server.run(statements));
+}
+
+// The name and address this workstation keeps in its own settings file.
+void setLocalClinic(const QString& name, const QString& address)
+{
+    QSqlQuery query(Database::connection(Database::File::Settings));
+    query.prepare(QStringLiteral("UPDATE [Theme] SET [Name] = ?, [Adress] = ?"));
+    query.addBindValue(name);
+    query.addBindValue(address);
+    QVERIFY(query.exec());
+}
+
+QString localSetting(const QString& column)
+{
+    QSqlQuery query(Database::connection(Database::File::Settings));
+    if (!query.exec(QStringLiteral("SELECT %1 FROM [Theme]").arg(Schema::quoted(column))) ||
+        !query.next())
+        return QStringLiteral("<none>");
+    return query.value(0).toString();
+}
+
+QLabel* header(QWidget* window)
+{
+    return window->findChild<QLabel*>(QStringLiteral("SkinLabel1"));
+}
+
+void click(QWidget* window, const char* name)
+{
+    auto* button = window->findChild<QPushButton*>(QLatin1String(name));
+    QVERIFY2(button && button->isVisible(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+// The first workstation of the new version to connect upgrades the layout: the clinic's table
+// is made holding the name and address it kept itself, the version row says 2, and every
+// subject row is as it was.
+void TestServerLayout::versionOneIsUpgradedInPlace()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP(onClusterOnly);
+    TestHome home;
+    RawServer server;
+    makeVersionOne(server);
+    const QStringList before = server.subjectRows();
+    QCOMPARE(before.size(), 6);
+    setLocalClinic(QStringLiteral("کلینیک مهر"), QStringLiteral("تهران، خیابان آزادی"));
+
+    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(server.values(QStringLiteral("SELECT version FROM \"SenvoraSchema\"")),
+             QStringList{QString::number(Schema::Version)});
+    QCOMPARE(server.values(QStringLiteral("SELECT concat_ws('|', \"Name\", \"Adress\") FROM "
+                                          "\"Clinic\"")),
+             QStringList{QStringLiteral("کلینیک مهر|تهران، خیابان آزادی")});
+    QCOMPARE(server.subjectRows(), before);
+
+    // Later starts, of this workstation or another, change nothing more.
+    Database::closeAll();
+    setLocalClinic(QStringLiteral("نام دیگر"), QString());
+    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(server.values(QStringLiteral("SELECT \"Name\" FROM \"Clinic\"")),
+             QStringList{QStringLiteral("کلینیک مهر")});
+    QCOMPARE(server.subjectRows(), before);
+    Frm1 window;
+    QCOMPARE(header(&window)->text(), QStringLiteral("کلینیک مهر"));
+}
+
+// The upgrade fails after it has made the clinic's table (the version row refuses to change):
+// nothing of it stays, the workstation says so in Persian, and the next start, once the cause
+// is gone, upgrades.
+void TestServerLayout::aFailedUpgradeLeavesVersionOne()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP(onClusterOnly);
+    TestHome home;
+    RawServer server;
+    makeVersionOne(server);
+    QVERIFY(server.run(
+        {QStringLiteral("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$BEGIN RAISE EXCEPTION 'version row is read-only'; END$$"),
+         QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT OR UPDATE ON \"SenvoraSchema\" "
+                        "FOR EACH ROW EXECUTE FUNCTION refuse()")}));
+    const QStringList before = server.subjectRows();
+
+    const QString problem = Database::verify();
+    const QStringList lines = problem.split(QLatin1Char('\n'));
+    QVERIFY2(lines.first().startsWith(QStringLiteral("پایگاه داده سرور")), qPrintable(problem));
+    QVERIFY2(
+        problem.contains(QStringLiteral("از نسخه 1 به نسخه 2 به‌روز نشد")),
+        qPrintable(problem));
+    QVERIFY2(lines.last().startsWith(DataFailure::TechnicalDetail) &&
+                 lines.last().contains(QLatin1String("version row is read-only")),
+             qPrintable(problem));
+    QVERIFY(!Database::connection(Database::File::Subjects).isOpen());
+    QCOMPARE(server.values(QStringLiteral("SELECT version FROM \"SenvoraSchema\"")),
+             QStringList{QStringLiteral("1")});
+    QVERIFY(!server.hasTable(TableName::Clinic));
+    QCOMPARE(server.subjectRows(), before);
+
+    QVERIFY(server.run({QStringLiteral("DROP TRIGGER refuse ON \"SenvoraSchema\"")}));
+    Database::closeAll();
+    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(server.values(QStringLiteral("SELECT version FROM \"SenvoraSchema\"")),
+             QStringList{QString::number(Schema::Version)});
+    QCOMPARE(server.subjectRows(), before);
+}
+
+// Several workstations of the new version start at once on a layout of version 1: one upgrades
+// it, the others wait for it and find it done.
+void TestServerLayout::twoWorkstationsUpgradingAtOnce()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP(onClusterOnly);
+    TestHome home;
+    RawServer server;
+    makeVersionOne(server);
+    const QStringList before = server.subjectRows();
+    constexpr int stations = 4;
+    QStringList problems(stations);
+    QList<QThread*> threads;
+    for (int i = 0; i < stations; ++i) {
+        threads << QThread::create([&problems, i] {
+            ServerStore::Connection connection;
+            problems[i] = connection.problem();
+        });
+        threads.last()->start();
+    }
+    for (QThread* thread : threads) {
+        QVERIFY(thread->wait(60000));
+        delete thread;
+    }
+    QCOMPARE(problems, QStringList(stations));
+    QCOMPARE(server.values(QStringLiteral("SELECT version FROM \"SenvoraSchema\"")),
+             QStringList{QString::number(Schema::Version)});
+    QCOMPARE(server.values(QStringLiteral("SELECT count(*) FROM \"Clinic\"")),
+             QStringList{QStringLiteral("1")});
+    QCOMPARE(server.subjectRows(), before);
+}
+
+// The name saved on one workstation's clinic panel is on the server: a second workstation (its
+// own program folder, its own settings file) shows it in its header and on its clinic panel;
+// neither settings file takes it, and each keeps its own theme.
+void TestServerLayout::theClinicIsSharedAndTheThemeStaysLocal()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP(onClusterOnly);
+    TestHome home;
+    Fixture::setSetting(SettingsColumn::Theme, QStringLiteral("3"));
+    {
+        Frm1 window;
+        window.show();
+        click(&window, "Command9");
+        click(&window, "Command67");
+        window.clinicPanel()->nameBox()->setText(QStringLiteral("کلینیک مشترک"));
+        window.clinicPanel()->addressBox()->setText(QStringLiteral("شیراز"));
+        click(&window, "Command64");
+        QVERIFY(!window.clinicPanel()->isVisible());
+    }
+    QCOMPARE(localSetting(SettingsColumn::Name), QString());
+    QCOMPARE(localSetting(SettingsColumn::Theme), QStringLiteral("3"));
+
+    QTemporaryDir secondStation;
+    const QString first = QDir::currentPath();
+    Database::closeAll();
+    QDir::setCurrent(secondStation.path());
+    {
+        Frm1 window;
+        QCOMPARE(header(&window)->text(), QStringLiteral("کلینیک مشترک"));
+        QCOMPARE(window.clinicPanel()->addressBox()->text(), QStringLiteral("شیراز"));
+        QCOMPARE(localSetting(SettingsColumn::Theme), QStringLiteral("1"));
+        QCOMPARE(localSetting(SettingsColumn::Name), QString());
+        RecordSet clinic(Database::File::Clinic, TableName::Clinic);
+        QVERIFY(clinic.refresh());
+        QCOMPARE(clinic.field(SettingsColumn::Address), QStringLiteral("شیراز"));
+    }
+    Database::closeAll();
+    QDir::setCurrent(first);
+}
+
+// What the user reads when the server fails: Persian first (what failed, that nothing was
+// changed, what to do), the driver's English last on its own line, marked as technical.
+void TestServerLayout::serverFailuresTellWhatToDoBeforeTheDriversWords()
+{
+    ServerStore::Address nowhere;
+    nowhere.host = QDir::temp().filePath(QStringLiteral("senvora-no-server-here"));
+    nowhere.database = QStringLiteral("senvora");
+    nowhere.user = QStringLiteral("clinic");
+    ServerStore::Connection connection(nowhere);
+    const QStringList lines = connection.problem().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(
+        lines[0],
+        QStringLiteral("اتصال به سرور پایگاه داده «senvora@%1» برقرار نشد.").arg(nowhere.host));
+    QVERIFY(
+        lines[1].contains(QStringLiteral("هیچ تغییری نیمه‌کاره ثبت نشد")));
+    QVERIFY(lines[1].contains(QStringLiteral("دوباره تلاش کنید")));
+    QVERIFY2(lines[2].startsWith(DataFailure::TechnicalDetail) &&
+                 lines[2].contains(QLatin1String("senvora-no-server-here")),
+             qPrintable(lines[2]));
+
+    if (!TestServerDatabase::wanted())
+        return;
+    // A read on a connection the server has dropped.
+    TestHome home;
+    RecordSet subjects(Database::File::Subjects, TableName::Subjects);
+    QVERIFY(subjects.refresh());
+    QSqlQuery own(Database::connection(Database::File::Subjects));
+    QVERIFY(own.exec(QStringLiteral("SELECT current_database()")) && own.next());
+    QVERIFY(TestServerDatabase::administer(
+        QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
+                       "datname = '%1' AND pid <> pg_backend_pid()")
+            .arg(own.value(0).toString())));
+    {
+        DataFailure::Collector shownNowhere;
+        QVERIFY(!subjects.refresh());
+    }
+    const QStringList told = subjects.lastError().split(QLatin1Char('\n'));
+    QVERIFY2(told.size() >= 3 && told.first().startsWith(QStringLiteral("خواندن اطلاعات از")) &&
+                 told[1].contains(QStringLiteral("دوباره تلاش کنید")) &&
+                 told.last().startsWith(DataFailure::TechnicalDetail),
+             qPrintable(subjects.lastError()));
+    QVERIFY(subjects.refresh()); // the next action connects anew
+}
+
+QTEST_MAIN(TestServerLayout)
+#include "tst_serverlayout.moc"
