@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -224,9 +227,32 @@ void TestScoring::warnsAboutUnansweredItems()
     FrmkLID screen;
     screen.show();
     ModalDriver driver;
-    driver.input(QStringLiteral("S1")).box();
+    // As the box shows it: the list starts on the right under its heading, the first
+    // unanswered item rightmost.
+    qreal headingEnd = 0;
+    qreal listEnd = 0;
+    qreal firstItem = 0;
+    qreal secondItem = 0;
+    driver.input(QStringLiteral("S1")).then([&](QWidget* box) {
+        const auto* document =
+            box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->findChild<QTextDocument*>();
+        QVERIFY(document);
+        const auto lineOf = [document](const QString& part, qreal* at) {
+            const QTextBlock block = document->find(part).block();
+            const QTextLine line = block.layout()->lineAt(0);
+            *at = line.cursorToX(static_cast<int>(block.text().indexOf(part)));
+            return line.naturalTextRect().right();
+        };
+        qreal headingStart = 0;
+        headingEnd = lineOf(QStringLiteral("شما"), &headingStart);
+        listEnd = lineOf(QStringLiteral("2"), &firstItem);
+        lineOf(QStringLiteral("15"), &secondItem);
+        qobject_cast<QMessageBox*>(box)->accept();
+    });
     QTest::mouseClick(button(screen, "Command1"), Qt::LeftButton);
     QVERIFY(driver.done());
+    QVERIFY2(qAbs(listEnd - headingEnd) < 2, qPrintable(QString::number(listEnd - headingEnd)));
+    QVERIFY2(firstItem > secondItem, "the first unanswered item stands left of the second");
     QCOMPARE(driver.boxes().size(), 1);
     const ModalDriver::Box warning = driver.boxes().first();
     QCOMPARE(warning.title, QStringLiteral("خطا"));
