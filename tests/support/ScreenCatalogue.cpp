@@ -178,12 +178,13 @@ const QList<Entry>& entries()
         itemAtTextSize(150),
         itemAtTextSize(200),
         standalone<FrmkLID>(QStringLiteral("scoring screen")),
+        // A long band text, and two unanswered items.
         {QStringLiteral("scoring screen, a result"),
          [](const Visitor& visit) {
              FrmkLID screen;
              screen.show();
              ModalDriver driver;
-             driver.input(seededCode);
+             driver.input(QStringLiteral("B2002")).box();
              click(&screen, "Command1");
              visit(&screen);
          }},
