@@ -17,16 +17,16 @@ constexpr int PageHeaderHeight = 510;
 constexpr int DetailHeight = 378;
 constexpr int ReportFooterHeight = 387;
 constexpr double TwipsPerInch = 1440.0;
+// Free text stands this far inside its place; the text of a grid cell stands further from the
+// cell's rules, so that it never touches them.
 constexpr int Padding = 40;
+constexpr int CellPadding = 90;
 
-// One column of the table: its heading in the page header and its field in the detail line.
+// One column of the table, right to left: its heading in the page header, how its values align
+// in the detail lines.
 struct Column
 {
-    int headingLeft;
-    int headingWidth;
     QString heading;
-    int fieldLeft;
-    int fieldWidth;
     Qt::Alignment alignment;
 };
 
@@ -35,22 +35,27 @@ const QList<Column>& columns()
     const Qt::Alignment centred = Qt::AlignCenter;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
     static const QList<Column> table{
-        {8945, 525, QStringLiteral("رديف"), 9008, 495, centred},
-        {8378, 525, QStringLiteral("کد"), 8441, 495, centred},
-        {7244, 1158, QStringLiteral("نام "), 7244, 1125, right},
-        {6110, 1170, QStringLiteral("نام خانوادگي"), 6110, 1125, right},
-        {5417, 663, QStringLiteral("گروه"), 5417, 684, centred},
-        {4851, 594, QStringLiteral("نمره"), 4850, 558, centred},
-        {0, 4851, QStringLiteral("توضيحات"), 0, 4845, right},
+        {QStringLiteral("رديف"), centred},  {QStringLiteral("کد"), centred},
+        {QStringLiteral("نام "), right},    {QStringLiteral("نام خانوادگي"), right},
+        {QStringLiteral("گروه"), centred},  {QStringLiteral("نمره"), centred},
+        {QStringLiteral("توضيحات"), right},
     };
     return table;
 }
 
-// Where the grid is ruled: the outer edges and the borders between the headings.
+// Where the grid is ruled: the outer edges and the borders between the columns.
 const QList<int>& ruleLines()
 {
     static const QList<int> lines{0, 4851, 5417, 6110, 7244, 8378, 8945, ReportWidth};
     return lines;
+}
+
+// The room for the text of a column's cells: between its two rules, padded from both.
+QRectF cellText(qsizetype column, int top, int height)
+{
+    const qsizetype right = ruleLines().size() - 1 - column;
+    const int left = ruleLines().at(right - 1);
+    return QRectF(left + CellPadding, top, ruleLines().at(right) - left - 2 * CellPadding, height);
 }
 
 // Fonts are sized in twips, the painter's unit: one point is twenty twips.
@@ -79,9 +84,9 @@ bool DataRPrint::print(QPainter& painter, QPagedPaintDevice& device, QSqlQuery& 
     rowCounter_ = 0;
     y_ = 0;
     detailCells_.clear();
-    for (const Column& column : columns()) {
-        detailCells_.emplace_back(CellStyle{detailFont_, column.alignment, Qt::RightToLeft},
-                                  QSizeF(column.fieldWidth - 2 * Padding, DetailHeight));
+    for (qsizetype i = 0; i < columns().size(); ++i) {
+        detailCells_.emplace_back(CellStyle{detailFont_, columns()[i].alignment, Qt::RightToLeft},
+                                  cellText(i, 0, DetailHeight).size());
     }
     placeOnPage(painter, device);
     drawReportHeader(painter);
@@ -141,9 +146,9 @@ void DataRPrint::drawReportHeader(QPainter& painter)
 void DataRPrint::drawPageHeader(QPainter& painter)
 {
     painter.fillRect(QRect(0, y_, ReportWidth, 504), QColor(224, 224, 224));
-    for (const Column& column : columns()) {
-        drawText(painter, {column.headingLeft, column.headingWidth}, y_, PageHeaderHeight,
-                 column.heading, headingFont_, Qt::AlignCenter, Qt::LeftToRight);
+    for (qsizetype i = 0; i < columns().size(); ++i) {
+        drawCellText(painter, cellText(i, y_, PageHeaderHeight), columns()[i].heading,
+                     {headingFont_, Qt::AlignCenter, Qt::LeftToRight});
     }
     drawRules(painter, y_, PageHeaderHeight, true);
     y_ += PageHeaderHeight;
@@ -157,11 +162,10 @@ QString DataRPrint::myf_Format()
 
 void DataRPrint::drawDetail(QPainter& painter, const QSqlQuery& row)
 {
-    const QList<Column>& table = columns();
-    for (int i = 0; i < table.size(); ++i) {
+    for (int i = 0; i < columns().size(); ++i) {
         const QString value = i == 0 ? myf_Format() : row.value(i).toString();
-        detailCells_[static_cast<std::size_t>(i)].draw(
-            painter, QPointF(table[i].fieldLeft + Padding, y_), value);
+        detailCells_[static_cast<std::size_t>(i)].draw(painter, cellText(i, y_, 0).topLeft(),
+                                                       value);
     }
     drawRules(painter, y_, DetailHeight, false);
     y_ += DetailHeight;

@@ -3,6 +3,24 @@
 #include "ui/Accessible.h"
 
 #include <QLabel>
+#include <QTextDocument>
+#include <QTextOption>
+
+namespace {
+
+// Each line of the shown text reads in the box's direction, also a line without letters (the
+// list of unanswered items " 14   15  " starts on the right, its first number rightmost, under
+// its heading); the text itself stays as given.
+void layOutInBoxDirection(QLabel* shown)
+{
+    if (auto* document = shown->findChild<QTextDocument*>()) {
+        QTextOption option = document->defaultTextOption();
+        option.setTextDirection(shown->layoutDirection());
+        document->setDefaultTextOption(option);
+    }
+}
+
+} // namespace
 
 namespace Notice {
 
@@ -12,8 +30,10 @@ QMessageBox::StandardButton ask(QWidget* owner, QMessageBox::Icon icon, const QS
 {
     QMessageBox box(icon, title, text, buttons, owner);
     Accessible::describe(&box, title, text);
-    if (auto* shown = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+    if (auto* shown = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
         Accessible::describe(shown, QStringLiteral("متن پیام"), text);
+        layOutInBoxDirection(shown);
+    }
     Accessible::describeDialogButtons(&box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);

@@ -1,3 +1,4 @@
+#include "data/Database.h"
 #include "data/RecordSet.h"
 #include "data/Transaction.h"
 #include "lookup/FrmCode.h"
@@ -11,8 +12,13 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -48,6 +54,40 @@ QStringList enrolLongGroup()
     return codes;
 }
 
+// Adds subjects straight into the subject table, their names drawn from a few of each kind.
+void enrolMany(int from, int to)
+{
+    QSqlQuery query(Database::connection(Database::File::Subjects));
+    QVERIFY(query.prepare(QStringLiteral(
+        "INSERT INTO \"IDE\" (\"Code\", \"FName\", \"LName\", \"Sen\", \"Group\") "
+        "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "SELECT 'M' || i, 'نام' || (i % 7), 'خانواده' || (i % 11), '70', 'A' FROM n")));
+    query.addBindValue(from);
+    query.addBindValue(to);
+    QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+}
+
+// The work SQLite does (in steps of its virtual machine) while the code finder opens.
+qint64 stepsToOpenCodeFinder()
+{
+    const QVariant handle = Database::connection(Database::File::Subjects).driver()->handle();
+    auto* native = *static_cast<sqlite3* const*>(handle.constData());
+    qint64 steps = 0;
+    sqlite3_progress_handler(
+        native, 100,
+        [](void* counted) {
+            ++*static_cast<qint64*>(counted);
+            return 0;
+        },
+        &steps);
+    {
+        FrmCode screen;
+        screen.show();
+    }
+    sqlite3_progress_handler(native, 0, nullptr, nullptr);
+    return steps * 100;
+}
+
 QStringList filesInReports()
 {
     return QDir(QStringLiteral("Reports"))
@@ -67,6 +107,7 @@ class TestCodeFinder : public QObject
     void clickInNameListFiltersOnItsText();
     void typingOffersNamesWithThatBeginning();
     void nameListsAreInPersianAlphabeticalOrder();
+    void openingDoesNotReadEveryRow();
     void groupReport_data();
     void groupReport();
     void longGroupReportShowsProgressAndHoldsEveryRow();
@@ -240,6 +281,24 @@ void TestCodeFinder::nameListsAreInPersianAlphabeticalOrder()
     for (int row = 0; row < familyNames->count(); ++row)
         listed << familyNames->itemText(row);
     QCOMPARE(listed, alphabetical);
+}
+
+// The name lists hold each name once, found through the names' index: opening the finder costs
+// about the same at 2,000 subjects as at 60,000 (reading every row would cost thirty times as
+// much).
+void TestCodeFinder::openingDoesNotReadEveryRow()
+{
+    if (TestServerDatabase::wanted())
+        QSKIP("counts the steps of the embedded store");
+    TestHome home;
+    enrolMany(1, 2000);
+    const qint64 small = stepsToOpenCodeFinder();
+    enrolMany(2001, 60000);
+    const qint64 large = stepsToOpenCodeFinder();
+    QVERIFY2(large < 2 * small, qPrintable(QStringLiteral("%1 steps at 2,000 subjects, %2 at "
+                                                          "60,000")
+                                               .arg(small)
+                                               .arg(large)));
 }
 
 void TestCodeFinder::groupReport_data()

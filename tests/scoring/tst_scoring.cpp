@@ -9,6 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QtTest>
 
 namespace {
@@ -79,6 +82,7 @@ class TestScoring : public QObject
     void showingStoredRowsCommitsNothing();
     void printNeedsANewSearch();
     void printsOneSubjectReport();
+    void reportCellTextsStandClearOfTheRules();
     void groupReportSpansPages();
     void printFailureIsToldAndMarkerEmptied();
 
@@ -224,9 +228,32 @@ void TestScoring::warnsAboutUnansweredItems()
     FrmkLID screen;
     screen.show();
     ModalDriver driver;
-    driver.input(QStringLiteral("S1")).box();
+    // As the box shows it: the list starts on the right under its heading, the first
+    // unanswered item rightmost.
+    qreal headingEnd = 0;
+    qreal listEnd = 0;
+    qreal firstItem = 0;
+    qreal secondItem = 0;
+    driver.input(QStringLiteral("S1")).then([&](QWidget* box) {
+        const auto* document =
+            box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->findChild<QTextDocument*>();
+        QVERIFY(document);
+        const auto lineOf = [document](const QString& part, qreal* at) {
+            const QTextBlock block = document->find(part).block();
+            const QTextLine line = block.layout()->lineAt(0);
+            *at = line.cursorToX(static_cast<int>(block.text().indexOf(part)));
+            return line.naturalTextRect().right();
+        };
+        qreal headingStart = 0;
+        headingEnd = lineOf(QStringLiteral("شما"), &headingStart);
+        listEnd = lineOf(QStringLiteral("2"), &firstItem);
+        lineOf(QStringLiteral("15"), &secondItem);
+        qobject_cast<QMessageBox*>(box)->accept();
+    });
     QTest::mouseClick(button(screen, "Command1"), Qt::LeftButton);
     QVERIFY(driver.done());
+    QVERIFY2(qAbs(listEnd - headingEnd) < 2, qPrintable(QString::number(listEnd - headingEnd)));
+    QVERIFY2(firstItem > secondItem, "the first unanswered item stands left of the second");
     QCOMPARE(driver.boxes().size(), 1);
     const ModalDriver::Box warning = driver.boxes().first();
     QCOMPARE(warning.title, QStringLiteral("خطا"));
@@ -396,6 +423,63 @@ void TestScoring::printsOneSubjectReport()
     }
     QCOMPARE(QDir(home.file(QStringLiteral("Reports"))).entryList(QDir::Files | QDir::Hidden),
              QDir(home.file(QStringLiteral("Reports"))).entryList({QStringLiteral("*.pdf")}));
+}
+
+// On the printed page no cell text comes nearer than a millimetre to the rules around its cell.
+void TestScoring::reportCellTextsStandClearOfTheRules()
+{
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("A1001"),
+                    .firstName = QStringLiteral("عبدالحسین"),
+                    .familyName = QStringLiteral("شهرستانی‌نژاد"),
+                    .group = QStringLiteral("C"),
+                    .answers = answersScoring(11)});
+    FrmkLID screen;
+    screen.show();
+    search(screen, QStringLiteral("A1001"));
+    print(screen);
+    constexpr int dpi = 150;
+    const QImage page = Reports::firstPage(Reports::files().value(0), dpi)
+                            .convertToFormat(QImage::Format_Grayscale8);
+    QVERIFY(!page.isNull());
+    const auto dark = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+    // The rules of the grid: columns dark over the height of the headings and a detail line.
+    QList<int> rules;
+    int top = page.height();
+    int bottom = 0;
+    for (int x = 0; x < page.width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            run = dark(x, y) ? run + 1 : 0;
+            if (run == dpi / 2) {
+                rules << x;
+                top = std::min(top, y - run);
+                bottom = std::max(bottom, y + dpi / 4);
+            }
+        }
+    }
+    QVERIFY2(rules.size() >= 8, qPrintable(QString::number(rules.size())));
+    const int least = dpi / 25; // a millimetre
+    int nearest = page.width();
+    for (int y = top; y <= bottom; ++y) {
+        int darkInRow = 0;
+        for (int x = rules.first(); x <= rules.last(); ++x)
+            darkInRow += dark(x, y) ? 1 : 0;
+        if (darkInRow > (rules.last() - rules.first()) / 2)
+            continue; // a horizontal rule
+        for (int x = rules.first(); x <= rules.last(); ++x) {
+            if (!dark(x, y))
+                continue;
+            int distance = page.width();
+            for (const int rule : std::as_const(rules))
+                distance = std::min(distance, std::abs(x - rule));
+            if (distance > 3) // not the rule itself, drawn a few dots wide
+                nearest = std::min(nearest, distance);
+        }
+    }
+    QVERIFY2(
+        nearest >= least,
+        qPrintable(QStringLiteral("text %1 dots from a rule, %2 wanted").arg(nearest).arg(least)));
 }
 
 void TestScoring::groupReportSpansPages()

@@ -49,6 +49,20 @@ template <typename Screen> Entry standalone(const QString& name)
             }};
 }
 
+// A window of the code finder's, filled, shown over it.
+template <typename Screen>
+Entry fromCodeFinder(const QString& name, const std::function<void(Screen&)>& fill)
+{
+    return {name, [fill](const Visitor& visit) {
+                FrmCode owner;
+                owner.show();
+                Screen screen(&owner);
+                fill(screen);
+                screen.show();
+                visit(&screen);
+            }};
+}
+
 // A main window with one of its panels open.
 Entry mainWindow(const QString& name, const std::function<void(Frm1&)>& open,
                  const QStringList& byDesign = {})
@@ -78,10 +92,14 @@ Entry itemAtTextSize(int percent)
             percent};
 }
 
-// The next modal window that the action opens: visited, then closed.
-void visitModal(const Visitor& visit, const std::function<void()>& opening)
+// The next modal window that the action opens (after the boxes answered by first): visited,
+// then closed.
+void visitModal(const Visitor& visit, const std::function<void()>& opening,
+                const std::function<void(ModalDriver&)>& first = {})
 {
     ModalDriver driver;
+    if (first)
+        first(driver);
     driver.then([&visit](QWidget* modal) {
         visit(modal);
         if (auto* dialog = qobject_cast<QDialog*>(modal))
@@ -160,12 +178,13 @@ const QList<Entry>& entries()
         itemAtTextSize(150),
         itemAtTextSize(200),
         standalone<FrmkLID>(QStringLiteral("scoring screen")),
+        // A long band text, and two unanswered items.
         {QStringLiteral("scoring screen, a result"),
          [](const Visitor& visit) {
              FrmkLID screen;
              screen.show();
              ModalDriver driver;
-             driver.input(seededCode);
+             driver.input(QStringLiteral("B2002")).box();
              click(&screen, "Command1");
              visit(&screen);
          }},
@@ -175,31 +194,27 @@ const QList<Entry>& entries()
              screen.show();
              visitModal(visit, [&] { click(&screen, "Command1"); });
          }},
+        {QStringLiteral("scoring screen, unanswered items"),
+         [](const Visitor& visit) {
+             FrmkLID screen;
+             screen.show();
+             visitModal(
+                 visit, [&] { click(&screen, "Command1"); },
+                 [](ModalDriver& driver) { driver.input(QStringLiteral("B2002")); });
+         }},
         standalone<FrmCode>(QStringLiteral("code finder")),
-        {QStringLiteral("subject history"),
-         [](const Visitor& visit) {
-             FrmHistory screen;
-             screen.showSubject(seededCode);
-             screen.show();
-             visit(&screen);
-         }},
-        {QStringLiteral("group picture"),
-         [](const Visitor& visit) {
-             FrmGroupPicture screen;
-             screen.showGroup(QString());
-             screen.show();
-             visit(&screen);
-         }},
-        {QStringLiteral("registry trail"),
-         [](const Visitor& visit) {
-             FrmRegistryTrail screen;
-             screen.showTrail();
-             screen.show();
-             visit(&screen);
-         }},
+        // These open from the code finder, and take its theme.
+        fromCodeFinder<FrmHistory>(QStringLiteral("subject history"),
+                                   [](FrmHistory& s) { s.showSubject(seededCode); }),
+        fromCodeFinder<FrmGroupPicture>(QStringLiteral("group picture"),
+                                        [](FrmGroupPicture& s) { s.showGroup(QString()); }),
+        fromCodeFinder<FrmRegistryTrail>(QStringLiteral("registry trail"),
+                                         [](FrmRegistryTrail& s) { s.showTrail(); }),
         {QStringLiteral("export choices"),
          [](const Visitor& visit) {
-             ExportDialog dialog(QStringLiteral("A"));
+             FrmCode owner;
+             owner.show();
+             ExportDialog dialog(QStringLiteral("A"), &owner);
              dialog.show();
              visit(&dialog);
          }},

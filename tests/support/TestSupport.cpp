@@ -390,6 +390,19 @@ QString text(const QString& path, bool layout)
     return plain(QString::fromUtf8(process.readAllStandardOutput()));
 }
 
+QImage firstPage(const QString& path, int dpi)
+{
+    const QTemporaryDir folder;
+    const QString prefix = folder.filePath(QStringLiteral("page"));
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), path, prefix});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("pdftoppm failed on %s", qPrintable(path));
+    return QImage(prefix + QStringLiteral(".png"));
+}
+
 QList<QPair<int, QString>> detailLines(const QString& layoutText)
 {
     static const QRegularExpression line(QStringLiteral("([A-Z]\\d+)\\S* (\\d+)\\S*\\s*$"));

@@ -6,6 +6,7 @@
 #include "data/Database.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStringList>
@@ -156,6 +157,8 @@ QString text(const QString& path, bool layout = false);
 // Text as it can be compared with a PDF's: letter forms folded (NFKC), no direction marks,
 // Arabic Yeh, Kaf and digits as their Persian forms, no zero-width joiners, runs of blanks as one.
 QString plain(const QString& text);
+// The first page of a PDF as a picture (pdftoppm) at the given resolution in dots per inch.
+QImage firstPage(const QString& path, int dpi);
 // The detail lines of a report's layout text as (row number, code), in printed order. A
 // detail line reads, from left to right, comment, score, group, names, code and row number;
 // codes must be a Latin capital and digits (the extraction may run the first name into the code

@@ -2,12 +2,19 @@
 // it by a contrast of at least 4.5 to 1 (the AA level of the web content guidelines), as the
 // screen is drawn.
 
+#include "support/ColourContrast.h"
 #include "support/ScreenCatalogue.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QtTest>
 
 #include <functional>
@@ -18,22 +25,16 @@ namespace {
 
 constexpr double least = 4.5;
 
-double luminance(QRgb colour)
+// Draws the cells of a list or table as they are, only without their text.
+class TextlessDelegate : public QStyledItemDelegate
 {
-    const auto channel = [](int value) {
-        const double c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(colour)) + 0.7152 * channel(qGreen(colour)) +
-           0.0722 * channel(qBlue(colour));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a);
-    const double lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text.clear();
+    }
+};
 
 // Hides the text of a widget (without any handler hearing of it) and shows it again.
 class TextHider
@@ -47,6 +48,16 @@ class TextHider
             swap(button->text(), [button](const QString& t) { button->setText(t); });
         else if (auto* box = qobject_cast<QLineEdit*>(w))
             swap(box->text(), [box](const QString& t) { box->setText(t); });
+        else if (auto* group = qobject_cast<QGroupBox*>(w))
+            hideTitleText(group);
+        else if (auto* list = qobject_cast<QComboBox*>(w); list && !list->isEditable())
+            swap(list->currentText(),
+                 [list](const QString& t) { list->setItemText(list->currentIndex(), t); });
+        else if (auto* tabs = qobject_cast<QTabBar*>(w))
+            hideTabTexts(tabs);
+        else if (auto* view = qobject_cast<QAbstractItemView*>(w);
+                 view && !qobject_cast<QHeaderView*>(w))
+            hideCellTexts(view);
     }
     ~TextHider()
     {
@@ -63,8 +74,40 @@ class TextHider
         restore_ = std::move(set);
         restore_(QString());
     }
+    // A title's text only: its box, drawn behind it, stays (and with it the title's place).
+    void hideTitleText(QGroupBox* group)
+    {
+        const QString own = group->styleSheet();
+        group->setStyleSheet(own + QStringLiteral("QGroupBox::title { color: transparent; }"));
+        text_ = group->title();
+        restore_ = [group, own](const QString&) { group->setStyleSheet(own); };
+    }
+    void hideTabTexts(QTabBar* tabs)
+    {
+        QStringList texts;
+        for (int i = 0; i < tabs->count(); ++i) {
+            texts << tabs->tabText(i);
+            tabs->setTabText(i, QString());
+        }
+        text_ = texts.join(QLatin1Char(' '));
+        restore_ = [tabs, texts](const QString&) {
+            for (int i = 0; i < texts.size(); ++i)
+                tabs->setTabText(i, texts[i]);
+        };
+    }
+    void hideCellTexts(QAbstractItemView* view)
+    {
+        const QAbstractItemModel* model = view->model();
+        if (!model || model->rowCount() == 0 || model->columnCount() == 0)
+            return;
+        QAbstractItemDelegate* own = view->itemDelegate();
+        view->setItemDelegate(&textless_);
+        text_ = QStringLiteral("cells");
+        restore_ = [view, own](const QString&) { view->setItemDelegate(own); };
+    }
 
     QSignalBlocker silent_;
+    TextlessDelegate textless_;
     QString text_;
     std::function<void(const QString&)> restore_;
 };
@@ -84,7 +127,7 @@ std::optional<double> textContrast(QWidget* window, const QImage& withText, QWid
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
             if (withText.pixel(x, y) != without.pixel(x, y))
-                changed.push_back(contrast(withText.pixel(x, y), without.pixel(x, y)));
+                changed.push_back(contrastRatio(withText.pixel(x, y), without.pixel(x, y)));
         }
     }
     if (changed.size() < 8)

@@ -1,6 +1,7 @@
 // Every screen, panel and box works from the keyboard alone: Tab walks through every control
 // that takes typing or a key press, each once, and the enrolment keeps its designed order.
 
+#include "support/KeyboardWalk.h"
 #include "support/ScreenCatalogue.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +15,8 @@
 
 namespace {
 
+using namespace KeyboardWalk;
+
 // The orders the screens are designed with, by object name.
 const QHash<QString, QStringList>& designedOrders()
 {
@@ -25,17 +28,6 @@ const QHash<QString, QStringList>& designedOrders()
           QStringLiteral("Command8"), QStringLiteral("Command10")}},
     };
     return orders;
-}
-
-// A control the Tab key must reach: it is shown, enabled and takes focus by Tab itself (the
-// parts a list or box is made of take it through their owner).
-bool tabStop(const QWidget* w, const QWidget* window)
-{
-    const QWidget* owner = w->parentWidget();
-    if (qobject_cast<const QComboBox*>(owner) || qobject_cast<const QAbstractSpinBox*>(owner) ||
-        qobject_cast<const QAbstractScrollArea*>(owner) || w->focusProxy())
-        return false;
-    return w->isVisibleTo(window) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus);
 }
 
 // Tab stops once in a set of exclusive choices (radio buttons, or buttons in an exclusive
@@ -58,38 +50,6 @@ bool choiceReached(const QWidget* w, const QList<QWidget*>& walked)
     });
 }
 
-QString nameOf(const QWidget* w)
-{
-    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                     : w->objectName();
-}
-
-// The control that has the focus, for a part (a combo box's typing line) its owner.
-QWidget* focusedControl()
-{
-    QWidget* focused = QApplication::focusWidget();
-    if (focused && focused->parentWidget() &&
-        (qobject_cast<QComboBox*>(focused->parentWidget()) ||
-         qobject_cast<QAbstractSpinBox*>(focused->parentWidget())))
-        return focused->parentWidget();
-    return focused;
-}
-
-// The controls in the order Tab reaches them from the first one, until the walk comes back.
-QList<QWidget*> tabWalk(QWidget* window, QWidget* first)
-{
-    first->setFocus(Qt::TabFocusReason);
-    QList<QWidget*> walked;
-    for (QWidget* at = focusedControl(); at && !walked.contains(at); at = focusedControl()) {
-        walked << at;
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        if (walked.size() > 200 || focusedControl() == nullptr ||
-            focusedControl()->window() != window)
-            break;
-    }
-    return walked;
-}
-
 } // namespace
 
 class KeyboardTest : public QObject
@@ -109,11 +69,7 @@ class KeyboardTest : public QObject
         ScreenCatalogue::runRow(1, entry, [&](QWidget* window, const ScreenCatalogue::Entry&) {
             window->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(window));
-            QList<QWidget*> stops;
-            for (QWidget* w : window->findChildren<QWidget*>()) {
-                if (tabStop(w, window))
-                    stops << w;
-            }
+            const QList<QWidget*> stops = tabStops(window);
             if (stops.isEmpty())
                 return;
             const QList<QWidget*> walked = tabWalk(window, stops.first());
