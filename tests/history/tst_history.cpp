@@ -518,17 +518,18 @@ void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
         {.code = QStringLiteral("B0"), .group = QStringLiteral("B"), .answers = complete});
     QSqlQuery edit(Database::connection(Database::File::Subjects));
     for (const QString& change :
-         {QStringLiteral("UPDATE Answer SET [1] = '1.0', [2] = ' 0' WHERE Code = 'P0'"),
-          QStringLiteral("UPDATE Answer SET [3] = 'yes', [4] = NULL WHERE Code = 'P1'"),
-          QStringLiteral("UPDATE Answer SET [5] = '01', [6] = '' WHERE Code = 'P2'")})
+         {QStringLiteral("UPDATE \"Answer\" SET \"1\" = '1.0', \"2\" = ' 0' WHERE \"Code\" = 'P0'"),
+          QStringLiteral("UPDATE \"Answer\" SET \"3\" = 'yes', \"4\" = NULL WHERE \"Code\" = 'P1'"),
+          QStringLiteral("UPDATE \"Answer\" SET \"5\" = '01', \"6\" = '' WHERE \"Code\" = 'P2'")})
         QVERIFY2(edit.exec(change), qPrintable(edit.lastError().text()));
 
     for (const QString& group : {QStringLiteral("A"), QString()}) {
         QList<int> expected(scale.itemCount() + 1, 0);
         int count = 0;
         QSqlQuery rows(Database::connection(Database::File::Subjects));
-        QVERIFY(rows.exec(QStringLiteral("SELECT a.* FROM Answer AS a JOIN IDE AS i ON i.Code = "
-                                         "a.Code WHERE i.[Group] = '%1' OR '%1' = ''")
+        QVERIFY(rows.exec(QStringLiteral("SELECT a.* FROM \"Answer\" AS a JOIN \"IDE\" AS i ON "
+                                         "i.\"Code\" = a.\"Code\" WHERE i.\"Group\" = '%1' OR "
+                                         "'%1' = ''")
                               .arg(group)));
         while (rows.next()) {
             QStringList answers;
