@@ -32,11 +32,19 @@ bool XlsxWriter::begin(const QString& path, int, const QList<int>&)
     workbook_ = workbook_new_opt(file.constData(), &options);
     if (!workbook_)
         return fail(QStringLiteral("the workbook could not be started"));
-    sheet_ = workbook_add_worksheet(workbook_, nullptr);
     bold_ = workbook_add_format(workbook_);
-    if (!sheet_ || !bold_)
+    if (!bold_)
         return fail(QStringLiteral("the worksheet could not be started"));
     format_set_bold(bold_);
+    return startSheet();
+}
+
+bool XlsxWriter::startSheet()
+{
+    row_ = 0;
+    sheet_ = workbook_add_worksheet(workbook_, nullptr);
+    if (!sheet_)
+        return fail(QStringLiteral("the worksheet could not be started"));
     worksheet_right_to_left(sheet_);
     worksheet_freeze_panes(sheet_, 1, 0);
     const QStringList names = ExportTable::columnNames();
@@ -50,6 +58,8 @@ bool XlsxWriter::begin(const QString& path, int, const QList<int>&)
 
 bool XlsxWriter::write(const ExportTable::Row& row)
 {
+    if (row_ > rowsPerSheet_ && !startSheet())
+        return false;
     const QList<ExportTable::Column>& columns = ExportTable::columns();
     for (int column = 0; column < row.size() && column < columns.size(); ++column) {
         if (!writeCell(column, columns.at(column), row.at(column)))

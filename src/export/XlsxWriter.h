@@ -6,14 +6,18 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
-// An Excel workbook of one right-to-left sheet: a bold, frozen header row, then one row per
+// An Excel workbook of right-to-left sheets: a bold, frozen header row, then one row per
 // administration. Numbers (age, administration, answers, counts, score) are numbers; every
 // other cell is written as a string, which a spreadsheet never runs as a formula. Rows go
-// straight to the file as they come (constant memory).
+// straight to the file as they come (constant memory). A sheet holds at most 1,048,576 rows:
+// the rows beyond go on to a next sheet under the same header.
 class XlsxWriter : public ExportWriter
 {
   public:
-    XlsxWriter() = default;
+    // The data rows a sheet holds below its header.
+    static constexpr int MaxRowsPerSheet = 1048576 - 1;
+
+    explicit XlsxWriter(int rowsPerSheet = MaxRowsPerSheet) : rowsPerSheet_(rowsPerSheet) {}
     ~XlsxWriter() override;
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;
@@ -23,11 +27,13 @@ class XlsxWriter : public ExportWriter
     bool end() override;
 
   private:
+    bool startSheet();
     bool writeCell(int column, const ExportTable::Column& kind, const QString& text);
     bool writeText(int column, const QString& text, lxw_format* format);
 
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* bold_ = nullptr;
+    int rowsPerSheet_;
     int row_ = 0;
 };

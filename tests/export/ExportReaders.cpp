@@ -166,12 +166,13 @@ QList<QStringList> parseCsv(const QString& text, const QString& lineEnd, QString
     return records;
 }
 
-Sheet readXlsx(const QString& path, QString* error)
+Sheet readXlsx(const QString& path, QString* error, int sheetNumber)
 {
     Sheet sheet;
-    const QByteArray xmlBytes =
-        runTool(QStringLiteral("unzip"),
-                {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")}, error);
+    const QByteArray xmlBytes = runTool(
+        QStringLiteral("unzip"),
+        {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(sheetNumber)},
+        error);
     if (xmlBytes.isEmpty())
         return sheet;
     const QStringList shared = sharedStrings(path);

@@ -27,8 +27,8 @@ struct Sheet
     bool headerFrozen = false;
     bool headerBold = false;
 };
-// The first worksheet of an .xlsx file; error set when it cannot be read.
-Sheet readXlsx(const QString& path, QString* error);
+// A worksheet of an .xlsx file (the first unless told); error set when it cannot be read.
+Sheet readXlsx(const QString& path, QString* error, int sheetNumber = 1);
 
 // A .sav file as readstat writes it out as CSV.
 QList<QStringList> readSav(const QString& path, QString* error);

@@ -3,6 +3,7 @@
 #include "export/ExportFixture.h"
 #include "export/ExportJob.h"
 #include "export/ExportReaders.h"
+#include "export/XlsxWriter.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -123,6 +124,7 @@ class TestExport : public QObject
   private slots:
     void csvHoldsEveryCellExactly();
     void xlsxHoldsEveryCellWithTypes();
+    void xlsxGoesOnToANextSheetWhenOneIsFull();
     void savHoldsEveryCellWithLabels();
     void filtersByGroupAndDay_data();
     void filtersByGroupAndDay();
@@ -188,6 +190,38 @@ void TestExport::xlsxHoldsEveryCellWithTypes()
                      qPrintable(QStringLiteral("row %1 %2").arg(row).arg(name)));
         }
     }
+}
+
+// A sheet holds a limited number of rows (1,048,576 in Excel): the rows beyond go on to the next
+// sheet under the same header, none lost or repeated. Shown with sheets of two rows.
+void TestExport::xlsxGoesOnToANextSheetWhenOneIsFull()
+{
+    TestHome home;
+    const QString target = home.file(QStringLiteral("sheets.xlsx"));
+    const QStringList names = header();
+    QList<QStringList> rows;
+    for (int row = 0; row < 5; ++row) {
+        QStringList cells;
+        for (const QString& name : names)
+            cells << QStringLiteral("%1-%2").arg(name).arg(row);
+        rows << cells;
+    }
+    XlsxWriter writer(2);
+    QVERIFY(writer.begin(target, static_cast<int>(rows.size()), {}));
+    for (const QStringList& row : std::as_const(rows))
+        QVERIFY(writer.write(row));
+    QVERIFY(writer.end());
+    QList<QStringList> read;
+    for (int number = 1; number <= 3; ++number) {
+        QString error;
+        const ExportReaders::Sheet sheet = ExportReaders::readXlsx(target, &error, number);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QVERIFY(sheet.rightToLeft && sheet.headerFrozen && sheet.headerBold);
+        QCOMPARE(sheet.cells.constFirst(), names);
+        QCOMPARE(sheet.cells.size(), number < 3 ? 3 : 2);
+        read += sheet.cells.mid(1);
+    }
+    QCOMPARE(read, rows);
 }
 
 void TestExport::savHoldsEveryCellWithLabels()
