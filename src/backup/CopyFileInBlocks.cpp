@@ -117,10 +117,24 @@ class BlockCopy
             const qint64 length = qMin(BlockSize * BlocksPerChunk, total_ - position);
             if (!copyChunk(position, length))
                 return false;
+            startWriting(position, length);
             position += length;
             copied_ = position;
         }
         return DurableFile::flush(temporary_) || failedWrite();
+    }
+
+    // Asks the disk to start writing the chunk now, without waiting for it: the disk then writes
+    // while the next chunks are copied, and the final flush waits only for what is left. Only a
+    // hint: the final flush is what makes the copy durable.
+    void startWriting(qint64 position, qint64 length)
+    {
+#ifdef Q_OS_LINUX
+        ::sync_file_range(temporary_.handle(), position, length, SYNC_FILE_RANGE_WRITE);
+#else
+        Q_UNUSED(position);
+        Q_UNUSED(length);
+#endif
     }
 
     // One chunk at position: by the kernel's own copy while it serves, otherwise (another file
@@ -151,7 +165,10 @@ class BlockCopy
     }
 
     // A source whose length changed while it was copied fails the copy.
-    bool sourceKeptItsLength() { return source_.size() == total_ || failedRead(); }
+    bool sourceKeptItsLength()
+    {
+        return source_.size() == total_ || failedRead();
+    }
 
     bool turnEventLoop()
     {
