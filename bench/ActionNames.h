@@ -49,8 +49,8 @@ inline const QStringList writes{EnrolmentSave, Next, LastItem, Back, Search};
 // their time grows with it by nature; the disk flush is the machine's, not the application's.
 // A real group grows with the registry, and so do its report and its picture; an export writes
 // every row.
-inline const QStringList outsideGrowthGoal{BlockCopy,  PlainCopy,  SyncedCopy,  DiskFlush,
-                                           AutoBackup, GroupPrint, PrintGap,    ExportCsv,
-                                           ExportXlsx, ExportSav,  GroupPicture};
+inline const QStringList outsideGrowthGoal{
+    BlockCopy,  BarCopy,  CopyGap,   PlainCopy,  SyncedCopy, DiskFlush,   AutoBackup,
+    GroupPrint, PrintGap, ExportCsv, ExportXlsx, ExportSav,  GroupPicture};
 
 } // namespace ActionName

@@ -14,7 +14,6 @@ constexpr int ExportReps = 3;
 void measureExports(QList<Series>& series)
 {
     QTemporaryDir folder;
-    const QString database = Database::absolutePath(Database::File::Subjects);
     const QList<QPair<QString, QString>> formats{{ActionName::ExportCsv, QStringLiteral("csv")},
                                                  {ActionName::ExportXlsx, QStringLiteral("xlsx")},
                                                  {ActionName::ExportSav, QStringLiteral("sav")}};
@@ -24,7 +23,7 @@ void measureExports(QList<Series>& series)
             ExportJob job;
             bool done = false;
             timed.ms << timeMs([&] {
-                done = job.run(database, folder.filePath(QStringLiteral("all.") + suffix), {});
+                done = job.run(folder.filePath(QStringLiteral("all.") + suffix), {});
             });
             if (!done) {
                 QTextStream(stderr) << "export failed: " << job.problem().english << Qt::endl;
