@@ -83,7 +83,7 @@ bool RecordSet::loadFirstRow()
     values_.clear();
     stored_.clear();
     count_ = -1;
-    QSqlQuery query = select(columns_);
+    QSqlQuery query = select(columns_, true);
     bool ok = query.isActive();
     rowsSeen_ = false;
     if (ok && query.next()) {
@@ -99,7 +99,7 @@ bool RecordSet::loadFirstRow()
     return ok;
 }
 
-QSqlQuery RecordSet::select(const QStringList& columns) const
+QSqlQuery RecordSet::select(const QStringList& columns, bool firstRowOnly) const
 {
     QSqlDatabase db = Database::connection(file_);
     QSqlQuery query(db);
@@ -107,7 +107,7 @@ QSqlQuery RecordSet::select(const QStringList& columns) const
         const_cast<RecordSet*>(this)->fail(Database::lastError(file_), {});
         return query;
     }
-    query = prepareSelect({Database::rowKey(file_)}, columns, true);
+    query = prepareSelect({Database::rowKey(file_)}, columns, true, firstRowOnly);
     if (!query.exec()) {
         const_cast<RecordSet*>(this)->failQuery(
             QStringLiteral("خواندن اطلاعات از «%1» ممکن نشد.").arg(Database::shownName(file_)),
@@ -121,16 +121,19 @@ QSqlQuery RecordSet::prepareSelect(const QStringList& columns) const
     return prepareSelect({}, columns, false);
 }
 
-QSqlQuery RecordSet::prepareSelect(QStringList quoted, const QStringList& columns,
-                                   bool forwardOnly) const
+QSqlQuery RecordSet::prepareSelect(QStringList quoted, const QStringList& columns, bool forwardOnly,
+                                   bool firstRowOnly) const
 {
     for (const QString& column : columns)
         quoted << Schema::quoted(column);
     QSqlQuery query(Database::connection(file_));
     query.setForwardOnly(forwardOnly);
-    query.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+    // For the first row alone a server then plans for one row (through the row key's index)
+    // instead of ordering the whole table.
+    query.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4%5")
                       .arg(quoted.join(QStringLiteral(", ")), storedTable(), whereClause(),
-                           Database::rowKey(file_)));
+                           Database::rowKey(file_),
+                           firstRowOnly ? QStringLiteral(" LIMIT 1") : QString()));
     bindFilterValue(query);
     return query;
 }

@@ -61,8 +61,9 @@ class RecordSet : public QObject
     void unbind(QObject* control);
     QString boundColumn(const QObject* control) const;
 
-    // The visible rows, in table order, with the given columns (for grids and reports).
-    QSqlQuery select(const QStringList& columns) const;
+    // The visible rows, in table order, with the given columns (for grids and reports); only the
+    // first of them when firstRowOnly.
+    QSqlQuery select(const QStringList& columns, bool firstRowOnly = false) const;
     // The same rows and columns (without the row number that select() puts first), prepared
     // with the filter's value and not yet run.
     QSqlQuery prepareSelect(const QStringList& columns) const;
@@ -95,7 +96,8 @@ class RecordSet : public QObject
     bool loadFirstRow();
     bool filterMatchesNothing() const;
     QString whereClause() const;
-    QSqlQuery prepareSelect(QStringList quoted, const QStringList& columns, bool forwardOnly) const;
+    QSqlQuery prepareSelect(QStringList quoted, const QStringList& columns, bool forwardOnly,
+                            bool firstRowOnly = false) const;
     void bindFilterValue(QSqlQuery& query) const;
     void pushToControls();
     void pushToControl(const Binding& binding);
