@@ -22,9 +22,8 @@ void measureExports(QList<Series>& series)
         for (int rep = 0; rep < ExportReps; ++rep) {
             ExportJob job;
             bool done = false;
-            timed.ms << timeMs([&] {
-                done = job.run(folder.filePath(QStringLiteral("all.") + suffix), {});
-            });
+            timed.ms << timeMs(
+                [&] { done = job.run(folder.filePath(QStringLiteral("all.") + suffix), {}); });
             if (!done) {
                 QTextStream(stderr) << "export failed: " << job.problem().english << Qt::endl;
                 return;
