@@ -1,7 +1,6 @@
 #include "ExportBench.h"
 
 #include "ActionNames.h"
-#include "data/Database.h"
 #include "export/ExportJob.h"
 
 #include <QTemporaryDir>
