@@ -101,13 +101,23 @@ bool RecordSet::loadFirstRow()
 
 QSqlQuery RecordSet::select(const QStringList& columns, bool firstRowOnly) const
 {
+    return runSelect(columns, {QVariant(), firstRowOnly ? 1 : 0});
+}
+
+QSqlQuery RecordSet::selectPage(const QStringList& columns, const QVariant& after, int limit) const
+{
+    return runSelect(columns, {after, limit});
+}
+
+QSqlQuery RecordSet::runSelect(const QStringList& columns, const Stretch& stretch) const
+{
     QSqlDatabase db = Database::connection(file_);
     QSqlQuery query(db);
     if (!db.isOpen()) {
         const_cast<RecordSet*>(this)->fail(Database::lastError(file_), {});
         return query;
     }
-    query = prepareSelect({Database::rowKey(file_)}, columns, true, firstRowOnly);
+    query = prepareSelect(columns, stretch);
     if (!query.exec()) {
         const_cast<RecordSet*>(this)->failQuery(
             QStringLiteral("خواندن اطلاعات از «%1» ممکن نشد.").arg(Database::shownName(file_)),
@@ -116,25 +126,27 @@ QSqlQuery RecordSet::select(const QStringList& columns, bool firstRowOnly) const
     return query;
 }
 
-QSqlQuery RecordSet::prepareSelect(const QStringList& columns) const
+QSqlQuery RecordSet::prepareSelect(const QStringList& columns, const Stretch& stretch) const
 {
-    return prepareSelect({}, columns, false);
-}
-
-QSqlQuery RecordSet::prepareSelect(QStringList quoted, const QStringList& columns, bool forwardOnly,
-                                   bool firstRowOnly) const
-{
+    const QString key = Database::rowKey(file_);
+    QStringList quoted{key};
     for (const QString& column : columns)
         quoted << Schema::quoted(column);
+    QString where = whereClause();
+    if (stretch.after.isValid())
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + key +
+                 QStringLiteral(" > ?");
+    // Read forward only: a server then sends rows as they are read, and plans for the limit
+    // (through the row key's index) instead of ordering the whole table.
     QSqlQuery query(Database::connection(file_));
-    query.setForwardOnly(forwardOnly);
-    // For the first row alone a server then plans for one row (through the row key's index)
-    // instead of ordering the whole table.
-    query.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4%5")
-                      .arg(quoted.join(QStringLiteral(", ")), storedTable(), whereClause(),
-                           Database::rowKey(file_),
-                           firstRowOnly ? QStringLiteral(" LIMIT 1") : QString()));
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4%5")
+            .arg(quoted.join(QStringLiteral(", ")), storedTable(), where, key,
+                 stretch.limit > 0 ? QStringLiteral(" LIMIT %1").arg(stretch.limit) : QString()));
     bindFilterValue(query);
+    if (stretch.after.isValid())
+        query.addBindValue(stretch.after);
     return query;
 }
 

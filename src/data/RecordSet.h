@@ -64,9 +64,10 @@ class RecordSet : public QObject
     // The visible rows, in table order, with the given columns (for grids and reports); only the
     // first of them when firstRowOnly.
     QSqlQuery select(const QStringList& columns, bool firstRowOnly = false) const;
-    // The same rows and columns (without the row number that select() puts first), prepared
-    // with the filter's value and not yet run.
-    QSqlQuery prepareSelect(const QStringList& columns) const;
+    // At most limit of the visible rows that follow the row numbered after (or the first ones
+    // when after is empty), in table order, the row number first: one page of a grid. Only the
+    // page is read from the store, on a server as on the file.
+    QSqlQuery selectPage(const QStringList& columns, const QVariant& after, int limit) const;
 
     QString lastError() const { return lastError_; }
     // Whether the last commitRow() was refused because the store already holds a row with the
@@ -96,8 +97,14 @@ class RecordSet : public QObject
     bool loadFirstRow();
     bool filterMatchesNothing() const;
     QString whereClause() const;
-    QSqlQuery prepareSelect(QStringList quoted, const QStringList& columns, bool forwardOnly,
-                            bool firstRowOnly = false) const;
+    // The rows a select reads: those after a row number (when valid), at most limit (0: all).
+    struct Stretch
+    {
+        QVariant after;
+        int limit = 0;
+    };
+    QSqlQuery runSelect(const QStringList& columns, const Stretch& stretch) const;
+    QSqlQuery prepareSelect(const QStringList& columns, const Stretch& stretch) const;
     void bindFilterValue(QSqlQuery& query) const;
     void pushToControls();
     void pushToControl(const Binding& binding);

@@ -125,12 +125,21 @@ QString addColumnStatement(const TableSchema& table, const QString& column)
              table.declared.value(column, QStringLiteral("TEXT")));
 }
 
+namespace {
+
+struct LookupIndex
+{
+    QString table;
+    QString column;
+    bool unique = false;
+};
+
 // Lookups by code and the code finder's selectors stay fast on large registries.
-QStringList indexStatements(const QList<TableSchema>& tables, Dialect dialect)
+QList<LookupIndex> lookupIndexes(const QList<TableSchema>& tables, Dialect dialect)
 {
     using namespace SubjectColumn;
     static const QStringList indexed{Code, FirstName, LastName, Group};
-    QStringList statements;
+    QList<LookupIndex> indexes;
     for (const TableSchema& table : tables) {
         if (!table.hasId || !table.constraint.isEmpty())
             continue; // a table with a unique key is looked up through that key's index
@@ -140,11 +149,39 @@ QStringList indexStatements(const QList<TableSchema>& tables, Dialect dialect)
             // Two workstations enrolling one code at once: the server keeps only the first.
             const bool unique = dialect == Dialect::PostgreSQL &&
                                 table.name == TableName::Subjects && column == Code;
-            statements << QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
-                              .arg(unique ? QStringLiteral("UNIQUE ") : QString(),
-                                   identifier(table.name + QLatin1Char('_') + column, dialect),
-                                   identifier(table.name, dialect), identifier(column, dialect));
+            indexes.append({table.name, column, unique});
         }
+    }
+    return indexes;
+}
+
+} // namespace
+
+QStringList indexStatements(const QList<TableSchema>& tables, Dialect dialect)
+{
+    QStringList statements;
+    for (const LookupIndex& index : lookupIndexes(tables, dialect)) {
+        statements << QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
+                          .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                               identifier(index.table + QLatin1Char('_') + index.column, dialect),
+                               identifier(index.table, dialect), identifier(index.column, dialect));
+    }
+    return statements;
+}
+
+QStringList serverRowOrderIndexStatements(const QList<TableSchema>& tables)
+{
+    constexpr Dialect dialect = Dialect::PostgreSQL;
+    QStringList statements;
+    for (const LookupIndex& index : lookupIndexes(tables, dialect)) {
+        if (index.unique)
+            continue;
+        const QString name = index.table + QLatin1Char('_') + index.column;
+        statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(identifier(name, dialect))
+                   << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
+                          .arg(identifier(name + QStringLiteral("_ID"), dialect),
+                               identifier(index.table, dialect), identifier(index.column, dialect),
+                               identifier(QStringLiteral("ID"), dialect));
     }
     return statements;
 }

@@ -27,8 +27,9 @@ enum class Dialect
 
 // The version of the layout a server holds (table SenvoraSchema); a program refuses a server
 // whose version is newer than its own and brings an older one up to its own. Version 1 held the
-// subject tables; version 2 added the clinic's shared name and address (table Clinic).
-inline constexpr int Version = 2;
+// subject tables; version 2 added the clinic's shared name and address (table Clinic); version 3
+// keys each look-up index by its column and then the row number (serverRowOrderIndexStatements).
+inline constexpr int Version = 3;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 
 QList<TableSchema> settingsTables();
@@ -44,6 +45,11 @@ QStringList createStatements(const QList<TableSchema>& tables, Dialect dialect =
 // Adds one of the table's columns to a file that lacks it (SQLite).
 QString addColumnStatement(const TableSchema& table, const QString& column);
 QStringList indexStatements(const QList<TableSchema>& tables, Dialect dialect = Dialect::SQLite);
+// On a server, replaces each look-up index but the unique one on the subject codes by one on
+// the column and then the row number: the rows of one value are then read in table order straight
+// from the index (a page of a grid, a first row), where an index on the column alone makes the
+// server gather and sort every row of that value. SQLite's indexes end with the row number anyway.
+QStringList serverRowOrderIndexStatements(const QList<TableSchema>& tables);
 // "name": always an identifier, never a string, in both dialects.
 QString quoted(const QString& identifier);
 

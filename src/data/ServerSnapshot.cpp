@@ -287,6 +287,9 @@ QString load(QSqlDatabase& file, QSqlDatabase& server, const Progress& progress)
             statements << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'ID'), "
                                          "(SELECT coalesce(max(\"ID\"), 0) + 1 FROM %1), false)")
                               .arg(name);
+            // The server plans its reads from these figures: without them, until its own
+            // background pass, a look-up by name may read the whole table.
+            statements << QStringLiteral("ANALYZE %1").arg(name);
         }
         if (run(server, statements, &error))
             return {};

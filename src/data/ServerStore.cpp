@@ -123,7 +123,9 @@ QStringList layoutStatements(int version)
                << QStringLiteral("INSERT INTO %1 (version) VALUES (1)")
                       .arg(Schema::quoted(Schema::VersionTable));
     }
-    return Schema::createStatements({Schema::clinicTable()}, dialect);
+    if (version == 2)
+        return Schema::createStatements({Schema::clinicTable()}, dialect);
+    return Schema::serverRowOrderIndexStatements(Schema::subjectTables());
 }
 
 // The name and address this workstation keeps in its own settings file (empty without one):

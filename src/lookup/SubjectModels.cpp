@@ -37,18 +37,6 @@ QStringList valuesOf(QSqlQuery&& query, Database::File file, const QString& tabl
     return values;
 }
 
-// Runs a read for a model.
-bool runForModel(QSqlQueryModel& model, QSqlQuery&& query, Database::File file,
-                 const QString& table)
-{
-    if (!execute(query, file, table)) {
-        model.clear();
-        return false;
-    }
-    model.setQuery(std::move(query));
-    return true;
-}
-
 // The distinct values of an indexed column in ascending order, found by stepping from one value
 // to the next through the index (one seek a value) rather than reading every row. first is the
 // condition on the first value, next an extra condition on the following ones; "%1" in either
@@ -69,16 +57,83 @@ QString distinctValuesSql(const QString& column, const QString& table, const QSt
 
 RecordSetGridModel::RecordSetGridModel(const QStringList& columns, const QStringList& headings,
                                        QObject* parent)
-    : QSqlQueryModel(parent), columns_(columns), headings_(headings)
+    : QAbstractTableModel(parent), columns_(columns), headings_(headings)
 {}
 
 bool RecordSetGridModel::show(const RecordSet& records)
 {
-    const bool ok =
-        runForModel(*this, records.prepareSelect(columns_), records.file(), records.table());
-    for (int i = 0; i < headings_.size(); ++i)
-        setHeaderData(i, Qt::Horizontal, headings_[i]);
+    beginResetModel();
+    records_ = &records;
+    lastKey_ = QVariant();
+    bool ok = false;
+    rows_ = nextPage(&ok);
+    endResetModel();
     return ok;
+}
+
+QList<QVariantList> RecordSetGridModel::nextPage(bool* ok)
+{
+    QList<QVariantList> page;
+    more_ = false;
+    QSqlQuery query;
+    if (records_)
+        query = records_->selectPage(columns_, lastKey_, PageRows);
+    *ok = query.isActive();
+    while (query.next()) {
+        lastKey_ = query.value(0);
+        QVariantList row;
+        row.reserve(columns_.size());
+        for (int i = 1; i <= columns_.size(); ++i)
+            row << query.value(i);
+        page << row;
+    }
+    more_ = page.size() == PageRows;
+    return page;
+}
+
+int RecordSetGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int RecordSetGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant RecordSetGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid) ||
+        (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return rows_[index.row()][index.column()];
+}
+
+QVariant RecordSetGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        section < headings_.size())
+        return headings_[section];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool RecordSetGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && more_;
+}
+
+void RecordSetGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    bool ok = false;
+    const QList<QVariantList> page = nextPage(&ok);
+    if (page.isEmpty())
+        return;
+    const int before = static_cast<int>(rows_.size());
+    beginInsertRows({}, before, before + static_cast<int>(page.size()) - 1);
+    rows_ << page;
+    endInsertRows();
 }
 
 DistinctValuesModel::DistinctValuesModel(const RecordSet& records, const QString& column,

@@ -2,19 +2,23 @@
 
 #include "data/Database.h"
 
-#include <QSqlQueryModel>
+#include <QAbstractTableModel>
+#include <QPointer>
 #include <QStringList>
 #include <QStringListModel>
 
 class RecordSet;
 
-// The visible rows of a record set, as currently filtered, for a grid: fetched from the
-// database a page at a time as the grid scrolls, never copied whole. Read-only.
-class RecordSetGridModel : public QSqlQueryModel
+// The visible rows of a record set, as currently filtered, for a grid: read from the database
+// a page at a time as the grid scrolls (each page after the last row number read), never copied
+// whole. Read-only.
+class RecordSetGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 
   public:
+    static constexpr int PageRows = 256;
+
     // The columns shown and their headings, in order.
     RecordSetGridModel(const QStringList& columns, const QStringList& headings,
                        QObject* parent = nullptr);
@@ -22,9 +26,25 @@ class RecordSetGridModel : public QSqlQueryModel
     // Reads the record set's rows again, with its current filter, in table order.
     bool show(const RecordSet& records);
 
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
   private:
+    // The rows after the last one read, at most a page; ok false when the read failed (and was
+    // told).
+    QList<QVariantList> nextPage(bool* ok);
+
     QStringList columns_;
     QStringList headings_;
+    QPointer<const RecordSet> records_;
+    QList<QVariantList> rows_;
+    QVariant lastKey_;
+    bool more_ = false;
 };
 
 // Each value of a column of a table once, in Persian alphabetical order: the entries of a

@@ -2,6 +2,7 @@
 #include "data/RecordSet.h"
 #include "data/Transaction.h"
 #include "lookup/FrmCode.h"
+#include "lookup/SubjectModels.h"
 #include "scoring/ReportProgress.h"
 #include "support/TestSupport.h"
 
@@ -60,7 +61,8 @@ void enrolMany(int from, int to)
     QSqlQuery query(Database::connection(Database::File::Subjects));
     QVERIFY(query.prepare(QStringLiteral(
         "INSERT INTO \"IDE\" (\"Code\", \"FName\", \"LName\", \"Sen\", \"Group\") "
-        "WITH RECURSIVE n(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+        "WITH RECURSIVE n(i) AS (SELECT CAST(? AS INTEGER) UNION ALL SELECT i + 1 FROM n "
+        "WHERE i < CAST(? AS INTEGER)) "
         "SELECT 'M' || i, 'نام' || (i % 7), 'خانواده' || (i % 11), '70', 'A' FROM n")));
     query.addBindValue(from);
     query.addBindValue(to);
@@ -108,6 +110,7 @@ class TestCodeFinder : public QObject
     void typingOffersNamesWithThatBeginning();
     void nameListsAreInPersianAlphabeticalOrder();
     void openingDoesNotReadEveryRow();
+    void gridReadsPagesAsItScrolls();
     void groupReport_data();
     void groupReport();
     void longGroupReportShowsProgressAndHoldsEveryRow();
@@ -128,6 +131,12 @@ class TestCodeFinder : public QObject
         for (int row = 0; row < model->rowCount(); ++row)
             codes << model->index(row, 0).data().toString();
         return codes;
+    }
+    // Scrolls the grid to its last row as the operator would; true once no rows are left unread.
+    static bool scrolledToEnd(QTableView* grid)
+    {
+        grid->scrollToBottom();
+        return !grid->model()->canFetchMore({});
     }
     // Replaces the selector's text key by key, as an operator would.
     static void retype(FrmCode& screen, const QString& name, const QString& text)
@@ -299,6 +308,31 @@ void TestCodeFinder::openingDoesNotReadEveryRow()
                                                           "60,000")
                                                .arg(small)
                                                .arg(large)));
+}
+
+// The grid holds a page of rows at first; scrolling to its end reads the following ones, in table
+// order and each once, with or without a selector's filter.
+void TestCodeFinder::gridReadsPagesAsItScrolls()
+{
+    TestHome home;
+    enrolMany(1, 2000);
+    FrmCode screen;
+    screen.show();
+    auto* grid = screen.findChild<QTableView*>(QStringLiteral("DataGrid1"));
+    QCOMPARE(grid->model()->rowCount(), RecordSetGridModel::PageRows);
+    QTRY_VERIFY_WITH_TIMEOUT(scrolledToEnd(grid), 20000);
+    QStringList all;
+    for (int i = 1; i <= 2000; ++i)
+        all << QStringLiteral("M%1").arg(i);
+    QCOMPARE(gridCodes(screen), all);
+
+    retype(screen, QStringLiteral("DataCombo6"), QStringLiteral("نام3"));
+    QCOMPARE(grid->model()->rowCount(), RecordSetGridModel::PageRows);
+    QTRY_VERIFY_WITH_TIMEOUT(scrolledToEnd(grid), 20000);
+    QStringList named;
+    for (int i = 3; i <= 2000; i += 7)
+        named << QStringLiteral("M%1").arg(i);
+    QCOMPARE(gridCodes(screen), named);
 }
 
 void TestCodeFinder::groupReport_data()

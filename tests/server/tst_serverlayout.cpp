@@ -161,8 +161,8 @@ void click(QWidget* window, const char* name)
 } // namespace
 
 // The first workstation of the new version to connect upgrades the layout: the clinic's table
-// is made holding the name and address it kept itself, the version row says 2, and every
-// subject row is as it was.
+// is made holding the name and address it kept itself, the look-up indexes run in row order
+// within each value, the version row says ours, and every subject row is as it was.
 void TestServerLayout::versionOneIsUpgradedInPlace()
 {
     if (!TestServerDatabase::wanted())
@@ -180,6 +180,13 @@ void TestServerLayout::versionOneIsUpgradedInPlace()
     QCOMPARE(server.values(QStringLiteral("SELECT concat_ws('|', \"Name\", \"Adress\") FROM "
                                           "\"Clinic\"")),
              QStringList{QStringLiteral("کلینیک مهر|تهران، خیابان آزادی")});
+    QCOMPARE(server.values(QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = "
+                                          "'IDE' ORDER BY indexname")),
+             (QStringList{"IDE_Code", "IDE_FName_ID", "IDE_Group_ID", "IDE_LName_ID", "IDE_pkey"}));
+    QCOMPARE(server.values(QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = "
+                                          "'Answer_Code_ID'")),
+             QStringList{QStringLiteral("CREATE INDEX \"Answer_Code_ID\" ON public.\"Answer\" "
+                                        "USING btree (\"Code\", \"ID\")")});
     QCOMPARE(server.subjectRows(), before);
 
     // Later starts, of this workstation or another, change nothing more.
@@ -214,7 +221,8 @@ void TestServerLayout::aFailedUpgradeLeavesVersionOne()
     const QStringList lines = problem.split(QLatin1Char('\n'));
     QVERIFY2(lines.first().startsWith(QStringLiteral("پایگاه داده سرور")), qPrintable(problem));
     QVERIFY2(
-        problem.contains(QStringLiteral("از نسخه 1 به نسخه 2 به‌روز نشد")),
+        problem.contains(QStringLiteral("از نسخه 1 به نسخه %1 به‌روز نشد")
+                             .arg(Schema::Version)),
         qPrintable(problem));
     QVERIFY2(lines.last().startsWith(DataFailure::TechnicalDetail) &&
                  lines.last().contains(QLatin1String("version row is read-only")),
