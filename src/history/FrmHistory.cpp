@@ -39,7 +39,6 @@ QTableWidget* readOnlyTable(const QString& name, const QStringList& headers, QWi
     table->setTabKeyNavigation(false); // Tab leaves the table; arrows move in it
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->verticalHeader()->hide();
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     return table;
 }
 
@@ -161,6 +160,7 @@ bool FrmHistory::showSubject(const QString& code)
     trailTable_->setRowCount(static_cast<int>(trail.size()));
     for (int row = 0; row < trail.size(); ++row)
         setRow(trailTable_, row, TrailRows::cells(trail[row], false));
+    trailTable_->resizeColumnsToContents();
     return true;
 }
 
@@ -178,9 +178,28 @@ void FrmHistory::fillAdministrations()
               << scale().bandText(score);
         setRow(administrationTable_, row, cells);
     }
+    // Measured once, now that the cells are in, rather than at every layout pass of the window.
+    administrationTable_->resizeColumnsToContents();
+    chartPending_ = true;
+    if (isVisible())
+        placeChart();
+}
+
+// The chart is laid out (its labels measured, its legend fitted) once, at the size it is shown
+// at: before the window is first shown its view has no size of its own yet.
+void FrmHistory::placeChart()
+{
+    chartPending_ = false;
     QChart* previous = chartView_->chart();
     chartView_->setChart(HistoryCharts::scoreOverTime(administrations_));
     delete previous;
+}
+
+void FrmHistory::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (chartPending_)
+        placeChart();
 }
 
 QImage FrmHistory::chartImage(const QSize& size) const

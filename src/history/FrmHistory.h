@@ -29,10 +29,14 @@ class FrmHistory : public QWidget
     QStringList reportLines() const;
     QString reportHeading() const;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void buildAdministrationTab();
     void buildTrailTab();
     void fillAdministrations();
+    void placeChart();
     void print();
 
     QString code_;
@@ -43,6 +47,7 @@ class FrmHistory : public QWidget
     QTableWidget* administrationTable_ = nullptr;
     QTableWidget* trailTable_ = nullptr;
     QChartView* chartView_ = nullptr;
+    bool chartPending_ = false;
 };
 
 // Opens the history of the subject modally over owner; returns when it is closed.
