@@ -20,6 +20,31 @@ IdleCheckpoint::Policy& currentPolicy()
 // commit schedules it again.
 constexpr int Attempts = 10;
 
+// A passive checkpoint through a connection of its own, closed at once. The window's
+// connection usually has a query still open (a list a screen reads as it scrolls, a report
+// being drawn), and SQLite refuses a checkpoint to a connection that is reading; a connection
+// beside it only has to leave alone the frames a reader still needs. True when every frame of
+// the log is in the file.
+bool checkpointBeside(const char* path)
+{
+    sqlite3* own = nullptr;
+    int logged = 0;
+    int carried = 0;
+    // The first read opens the log; synchronous=FULL flushes the log before the pages are
+    // written and the file after, so the log may be restarted only once they are on the disk.
+    const bool complete =
+        path && *path && sqlite3_open_v2(path, &own, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_db_config(own, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr) == SQLITE_OK &&
+        sqlite3_db_config(own, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr) == SQLITE_OK &&
+        sqlite3_exec(own, "PRAGMA synchronous = FULL; PRAGMA schema_version", nullptr, nullptr,
+                     nullptr) == SQLITE_OK &&
+        sqlite3_wal_checkpoint_v2(own, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &carried) ==
+            SQLITE_OK &&
+        carried >= logged;
+    sqlite3_close(own);
+    return complete;
+}
+
 } // namespace
 
 sqlite3* sqliteHandleOf(const QSqlDriver* driver)
@@ -69,7 +94,7 @@ int IdleCheckpoint::committed(void* watcher, sqlite3* handle, const char* name, 
     auto* self = static_cast<IdleCheckpoint*>(watcher);
     self->attemptsLeft_ = Attempts;
     if (pages >= self->policy_.limitPages)
-        sqlite3_wal_checkpoint_v2(handle, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        checkpointBeside(sqlite3_db_filename(handle, name));
     else if (pages >= self->policy_.idlePages || self->timer_.isActive())
         self->timer_.start();
     return SQLITE_OK;
@@ -80,17 +105,9 @@ void IdleCheckpoint::runWhenIdle()
     // A connection closed meanwhile (its driver still held elsewhere) is left alone.
     if (sqliteHandleOf(qobject_cast<QSqlDriver*>(parent())) != handle_)
         return;
-    // Inside a transaction (a box open in the middle of an action) the log is not carried.
-    if (!sqlite3_get_autocommit(handle_)) {
+    // SQLITE_BUSY, or frames a reader still needs: nothing lost, they stay in the log.
+    if (!checkpointBeside(sqlite3_db_filename(handle_, "main")))
         tryAgainLater();
-        return;
-    }
-    int logged = 0;
-    int carried = 0;
-    const int result =
-        sqlite3_wal_checkpoint_v2(handle_, "main", SQLITE_CHECKPOINT_PASSIVE, &logged, &carried);
-    if (result != SQLITE_OK || carried < logged)
-        tryAgainLater(); // SQLITE_BUSY or a reader's snapshot: nothing lost, the log stays
 }
 
 void IdleCheckpoint::tryAgainLater()

@@ -16,8 +16,9 @@ sqlite3* sqliteHandleOf(const QSqlDriver* driver);
 // log's length: past idlePages a checkpoint is scheduled idleDelayMs after the last commit (a
 // later commit postpones it, so a burst of actions is never interrupted); past limitPages it
 // runs inside the commit, as SQLite's automatic checkpoint would, so that the log stays bounded
-// when the program is never idle. A checkpoint that cannot finish (another connection reading
-// or checkpointing) is tried again after the same idle time.
+// when the program is never idle. The checkpoint runs on a connection of its own beside the
+// watched one, which may be reading; one that cannot finish (a reader still needs frames of
+// the log, another checkpoint running) is tried again after the same idle time.
 class IdleCheckpoint : public QObject
 {
     Q_OBJECT

@@ -97,6 +97,14 @@ void TestIdleCheckpoint::logCarriedWhenIdle()
     QCOMPARE(subjectsInFileAlone(), 303);
     QTRY_COMPARE(subjectsInFileAlone(), 903);
 
+    // A screen still reading a list on the same connection: what was committed before it
+    // began is carried all the same.
+    enrol(db, 300, 400);
+    QSqlQuery reading(db);
+    QVERIFY(reading.exec(QStringLiteral("SELECT Code FROM IDE")) && reading.next());
+    QTRY_COMPARE(subjectsInFileAlone(), 1203);
+    reading.finish();
+
     // The connection closed with a checkpoint pending: nothing runs on it afterwards, and the
     // close itself carried the log.
     enrol(db, 300, 400);
@@ -104,7 +112,7 @@ void TestIdleCheckpoint::logCarriedWhenIdle()
     Database::closeAll();
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    QCOMPARE(subjectsInFileAlone(), 1203);
+    QCOMPARE(subjectsInFileAlone(), 1503);
     QVERIFY(!QFileInfo::exists(live() + QStringLiteral("-wal")));
 }
 
