@@ -103,7 +103,7 @@ int main(int argc, char* argv[])
     QRandomGenerator random(seed.toUInt());
     ApplicationEnd::setQuitsEventLoop(false);
     // The log is carried into the file at the first idle turn after a few commits, and inside a
-    // commit soon after: checkpoints run all the time, so that kills fall inside them too.
+    // commit soon after: checkpoints run all the time, so that kills can fall inside them too.
     IdleCheckpoint::setPolicy({.idlePages = 8, .idleDelayMs = 0, .limitPages = 64});
     ScreenDriver::setStepHook(step);
     QDir().mkpath(QStringLiteral("backups"));
