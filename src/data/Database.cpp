@@ -4,6 +4,7 @@
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/DurableFile.h"
+#include "data/IdleCheckpoint.h"
 #include "data/ProgramPaths.h"
 #include "data/Schema.h"
 #include "data/SchemaCopy.h"
@@ -376,6 +377,7 @@ QSqlDatabase Database::connection(File file)
             QStringLiteral("PRAGMA synchronous = FULL")},
            &ignored); // a file another program holds keeps its mode until it is released
     runAll(db, Schema::indexStatements(tablesOf(file)), &ignored); // best effort on old files
+    IdleCheckpoint::attach(db);
     return db;
 }
 
@@ -387,12 +389,9 @@ bool Database::open(QSqlDatabase& db, Access access)
     db.setConnectOptions(options);
     if (!db.open())
         return false;
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0) {
-        if (sqlite3* native = *static_cast<sqlite3* const*>(handle.constData())) {
-            sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-            sqlite3_db_config(native, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        }
+    if (sqlite3* native = sqliteHandleOf(db.driver())) {
+        sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(native, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     }
     QStringList pragmas{QStringLiteral("PRAGMA trusted_schema = OFF"),
                         QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs)};

@@ -29,8 +29,8 @@ class Database
     // The journal mode of every file of ours, set on each connection to it once its schema is
     // known to be ours (switching the mode writes the file's header). With the write-ahead log
     // and synchronous=FULL a commit costs one flush of the log; the log is carried into the
-    // file when it grows past SQLite's automatic checkpoint, on release() and when the last
-    // connection closes.
+    // file while the user is idle (IdleCheckpoint), on release() and when the last connection
+    // closes.
     static constexpr const char* JournalMode = "WAL";
     static constexpr int BusyTimeoutMs = 5000;
 

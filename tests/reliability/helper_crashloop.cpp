@@ -1,14 +1,15 @@
 // Enrols subjects, answers their items, retests them and scores them, round after round,
 // through the real screens; every few rounds it makes a backup on the backup screen and later
-// restores it there. Each action the interface confirmed is written to the log (and synced) before
-// the next begins ("restoring NAME" just before a restore is asked for); a dot on standard output
-// marks every operator step. The crash-safety test kills this process at random steps and checks
-// what survived.
+// restores it there, while checkpoints of the write-ahead log run at every pause. Each action the
+// interface confirmed is written to the log (and synced) before the next begins ("restoring NAME"
+// just before a restore is asked for); a dot on standard output marks every operator step. The
+// crash-safety test kills this process at random steps and checks what survived.
 //
 // Usage: helper_crashloop PROGRAM_FOLDER LOG_FILE SEED
 
 #include "app/Frm1.h"
 #include "backup/Frmbackup.h"
+#include "data/IdleCheckpoint.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 #include "ui/ApplicationEnd.h"
@@ -101,6 +102,9 @@ int main(int argc, char* argv[])
     const QString seed = QString::fromLatin1(argv[3]);
     QRandomGenerator random(seed.toUInt());
     ApplicationEnd::setQuitsEventLoop(false);
+    // The log is carried into the file at the first idle turn after a few commits, and inside a
+    // commit soon after: checkpoints run all the time, so that kills can fall inside them too.
+    IdleCheckpoint::setPolicy({.idlePages = 8, .idleDelayMs = 0, .limitPages = 64});
     ScreenDriver::setStepHook(step);
     QDir().mkpath(QStringLiteral("backups"));
     QString lastBackup;
