@@ -51,6 +51,11 @@ QString technicalLine(const QString& detail);
 // marked as technical detail (left out when detail is empty).
 QString serverFailure(const QString& headline, const QString& detail);
 
+// A save that did not happen, told once: the headline (what was not saved, without a full stop),
+// that nothing changed — unless the cause says so already, as a failure of the server does —
+// and the cause on the lines after it.
+QString unsaved(const QString& headline, const QString& cause);
+
 // The words of the driver about a statement that failed, as the user is told them: from an
 // SQLite file as they are (the caller's headline goes before them); from a server as
 // serverFailure() tells a failure of the server.

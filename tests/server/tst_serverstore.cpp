@@ -6,6 +6,7 @@
 #include "data/RecordSet.h"
 #include "data/ServerStore.h"
 #include "questionnaire/Questionnaires.h"
+#include "support/OwnCluster.h"
 #include "support/RegistryCheck.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
@@ -36,6 +37,12 @@ class TestServerStore : public QObject
     void aSubjectEnrolledElsewhereIsTestedHere();
     void theServerGoingAwayIsReportedAndOvercome();
     void theServerStoppedAndStartedAgain();
+    void eachActionTellsAStoppedServerOnce_data();
+    void eachActionTellsAStoppedServerOnce();
+    void cleanupTestCase();
+
+  private:
+    std::unique_ptr<OwnCluster> stoppable_; // the rows' cluster, stopped and started by each
 };
 
 // The race: how many codes every workstation enrols, and how many of them each retests.
@@ -414,44 +421,6 @@ void TestServerStore::theServerGoingAwayIsReportedAndOvercome()
 
 namespace {
 
-// A cluster of the test's own, made by the suite's cluster script and taken as the test cluster
-// while it lives: stopping the run's shared cluster would fail the tests running beside this one.
-class OwnCluster
-{
-  public:
-    OwnCluster() : previous_(qgetenv("SENVORA_TEST_SERVER"))
-    {
-        started_ = run("start");
-        qputenv("SENVORA_TEST_SERVER", state_.toUtf8());
-    }
-    ~OwnCluster()
-    {
-        Database::closeAll();
-        qputenv("SENVORA_TEST_SERVER", previous_);
-        run("stop");
-    }
-    OwnCluster(const OwnCluster&) = delete;
-    OwnCluster& operator=(const OwnCluster&) = delete;
-
-    bool started() const { return started_; }
-    // start, stop, halt (the server stops, its data stays) or resume; true when it did.
-    bool run(const char* action)
-    {
-        QProcess script;
-        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        script.setWorkingDirectory(QDir::tempPath()); // the owner of the cluster may enter it
-        script.start(QStringLiteral(SENVORA_CLUSTER_SCRIPT), {QString::fromLatin1(action), state_});
-        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
-               script.exitCode() == 0;
-    }
-
-  private:
-    QTemporaryDir folder_;
-    QString state_ = folder_.filePath(QStringLiteral("cluster.uri"));
-    QByteArray previous_;
-    bool started_ = false;
-};
-
 // Runs the action and serves whatever comes up meanwhile as an operator would: the code typed
 // into a code prompt, every box read and closed, any screen closed unused. The texts of the boxes
 // it served, and the object name of each screen that opened.
@@ -535,6 +504,52 @@ void TestServerStore::theServerStoppedAndStartedAgain()
         RegistryCheck::partialSubjects(db) + RegistryCheck::inconsistentAdministrations(db);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QCOMPARE(Fixture::rowCount(QStringLiteral("IDE")), 2);
+}
+
+void TestServerStore::eachActionTellsAStoppedServerOnce_data()
+{
+    QTest::addColumn<QString>("button"); // pressed on the main window, or on its enrolment panel
+    QTest::addColumn<bool>("onEnrolmentPanel");
+    QTest::newRow("enrolment panel") << "Command1" << false;
+    QTest::newRow("enrolment save") << "Command8" << true;
+    QTest::newRow("test screen") << "Command2" << false;
+    QTest::newRow("scoring screen") << "Command3" << false;
+    QTest::newRow("code finder") << "Command4" << false;
+    QTest::newRow("settings") << "Command9" << false;
+    QTest::newRow("about") << "Command11" << false;
+}
+
+// One press of a button with the server stopped: one box that says what did not happen, not one
+// for each read behind the press.
+void TestServerStore::eachActionTellsAStoppedServerOnce()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP(onClusterOnly);
+    QFETCH(QString, button);
+    QFETCH(bool, onEnrolmentPanel);
+    if (!stoppable_)
+        stoppable_ = std::make_unique<OwnCluster>();
+    OwnCluster& cluster = *stoppable_;
+    QVERIFY(cluster.started());
+    TestHome home;
+    Frm1 window;
+    window.show();
+    QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("S1")}));
+    QWidget* on = onEnrolmentPanel
+                      ? ScreenDriver::fillEnrolment(window, {.code = QStringLiteral("S2")})
+                      : &window;
+    QVERIFY(cluster.run("halt"));
+    QStringList boxes = whatComesOf([&] { on->findChild<QAbstractButton*>(button)->click(); },
+                                    QStringLiteral("S1"));
+    QVERIFY(cluster.run("resume"));
+    boxes.removeIf([](const QString& text) { return text.startsWith(QLatin1String("screen ")); });
+    QVERIFY2(boxes.size() == 1, qPrintable(boxes.join(QStringLiteral("\n----\n"))));
+    QVERIFY2(boxes.first().contains(QStringLiteral("نشد")), qPrintable(boxes.first()));
+}
+
+void TestServerStore::cleanupTestCase()
+{
+    stoppable_.reset();
 }
 
 QTEST_MAIN(TestServerStore)

@@ -55,10 +55,8 @@ void setStepHook(std::function<void()> hook)
     stepHook = std::move(hook);
 }
 
-bool enrol(Frm1& window, const Enrolment& s, QString* refusal)
+QWidget* fillEnrolment(Frm1& window, const Enrolment& s)
 {
-    ModalDriver refusals; // no box may appear: any box is a refusal
-    refusals.box();
     click(&window, "Command1");
     QWidget* panel = child<QWidget>(&window, "Frame10");
     fill(panel, "Text11", s.code);
@@ -69,6 +67,14 @@ bool enrol(Frm1& window, const Enrolment& s, QString* refusal)
     choose(panel, "Combo2", s.gender);
     choose(panel, "Combo3", s.group);
     fill(panel, "Text7", s.education);
+    return panel;
+}
+
+bool enrol(Frm1& window, const Enrolment& s, QString* refusal)
+{
+    ModalDriver refusals; // no box may appear: any box is a refusal
+    refusals.box();
+    QWidget* panel = fillEnrolment(window, s);
     click(panel, "Command8");
     if (refusal)
         *refusal = refusals.lastText();

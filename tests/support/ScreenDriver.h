@@ -32,6 +32,8 @@ struct Enrolment
 // Called before each operator step (a click, a typed box); the crash test counts these.
 void setStepHook(std::function<void()> hook);
 
+// Opens the enrolment panel and fills in its entries (Save is not pressed); the panel.
+QWidget* fillEnrolment(Frm1& window, const Enrolment& subject);
 // refusal, when given, receives the text of the box that refused the enrolment.
 bool enrol(Frm1& window, const Enrolment& subject, QString* refusal = nullptr);
 // answers: fifteen characters '1' (yes) or '0' (no).
