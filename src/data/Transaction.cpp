@@ -42,6 +42,11 @@ Transaction::~Transaction()
         current().remove(file_);
 }
 
+bool Transaction::anyOpen()
+{
+    return !current().isEmpty();
+}
+
 void Transaction::noteCommit(RecordSet* records)
 {
     Transaction* open = current().value(records->file());

@@ -5,7 +5,9 @@
 // cannot be made (no CAP_SYS_ADMIN, no `ip`), the test is skipped with the reason.
 
 #include "app/Frm1.h"
+#include "data/Columns.h"
 #include "data/Database.h"
+#include "support/LockHolder.h"
 #include "support/OwnCluster.h"
 #include "support/RegistryCheck.h"
 #include "support/ScreenDriver.h"
@@ -14,6 +16,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSqlQuery>
 
 #include <QtTest>
 
@@ -29,6 +32,7 @@ class TestNetworkCut : public QObject
     void initTestCase();
     void aSaveOnTheTestScreenDuringACut();
     void anEnrolmentDuringACut();
+    void aCutInTheMiddleOfASaveLeavesNoLockBehind();
 
   private:
     std::unique_ptr<OwnCluster> cluster_;
@@ -53,6 +57,16 @@ bool loopback(const char* state)
     return ip.waitForFinished(10000) && ip.exitStatus() == QProcess::NormalExit &&
            ip.exitCode() == 0;
 }
+
+// Brings the network back when it goes, whatever failed before: the test database is dropped
+// over it afterwards.
+struct NetworkBack
+{
+    NetworkBack() = default;
+    NetworkBack(const NetworkBack&) = delete;
+    NetworkBack& operator=(const NetworkBack&) = delete;
+    ~NetworkBack() { loopback("up"); }
+};
 
 // Runs action with a driver that reads and accepts every box shown meanwhile; their texts, and
 // how long the action took.
@@ -88,6 +102,19 @@ void checkRefusal(const QStringList& boxes, qint64 elapsedMs)
     QVERIFY2(elapsedMs < RefusalBoundMs, qPrintable(QString::number(elapsedMs)));
 }
 
+// Whether a transaction of this program is left open on the server (over the cluster's socket).
+int workstationTransactionsOpen(const ServerStore::Address& address)
+{
+    ServerStore::Connection connection(address);
+    QSqlQuery query(connection.db());
+    return query.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                     "application_name = 'senvora' AND state LIKE "
+                                     "'idle in transaction%'")) &&
+                   query.next()
+               ? query.value(0).toInt()
+               : -1;
+}
+
 } // namespace
 
 void TestNetworkCut::initTestCase()
@@ -110,6 +137,7 @@ void TestNetworkCut::initTestCase()
 void TestNetworkCut::aSaveOnTheTestScreenDuringACut()
 {
     TestHome home;
+    NetworkBack back;
     Frm1 window;
     window.show();
     QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("C1")}));
@@ -123,12 +151,7 @@ void TestNetworkCut::aSaveOnTheTestScreenDuringACut()
         auto click = [screen](const char* name) {
             screen->findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
         };
-        click("Command1");
-        for (int item = 1; item <= 15; ++item) {
-            click(answers.at(item - 1) == QLatin1Char('1') ? "Option1" : "Option2");
-            if (item < 15)
-                click("CmdNext");
-        }
+        ScreenDriver::answerItems(screen, answers);
         if (!loopback("down"))
             return;
         refusal = boxesOf([&] { click("Command5"); }, &elapsedMs);
@@ -154,6 +177,7 @@ void TestNetworkCut::aSaveOnTheTestScreenDuringACut()
 void TestNetworkCut::anEnrolmentDuringACut()
 {
     TestHome home;
+    NetworkBack back;
     Frm1 window;
     window.show();
     const QString answers = QStringLiteral("101010101010101");
@@ -174,6 +198,44 @@ void TestNetworkCut::anEnrolmentDuringACut()
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     QCOMPARE(RegistryCheck::administeredAnswers(db, QStringLiteral("E1"), 1), answers);
     QCOMPARE(RegistryCheck::administeredAnswers(db, QStringLiteral("E2"), 1), answers);
+    checkRegistry(2);
+}
+
+// The network goes after the server has done most of a save and before the workstation could
+// commit it: the save is refused once, after the bounded wait; the server, hearing nothing more
+// from the workstation, rolls its transaction back and frees the code it held (instead of keeping
+// it, and every other workstation from enrolling it, for many minutes); once the network is back
+// the same panel saves the subject.
+void TestNetworkCut::aCutInTheMiddleOfASaveLeavesNoLockBehind()
+{
+    TestHome home;
+    NetworkBack back;
+    Frm1 window;
+    window.show();
+    QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("M1")}));
+    QSqlQuery name(Database::connection(Database::File::Subjects));
+    QVERIFY(name.exec(QStringLiteral("SELECT current_database()")) && name.next());
+    const ServerStore::Address socket = cluster_->overSocket(name.value(0).toString());
+    QWidget* panel = ScreenDriver::fillEnrolment(window, {.code = QStringLiteral("M2")});
+    qint64 elapsedMs = 0;
+    QStringList refusal;
+    {
+        // The audit trail is written last: the subject's rows are in the server's transaction.
+        LockHolder cut(socket, TableName::AuditTrail,
+                       [](QSqlDatabase&) { return loopback("down"); });
+        QTRY_VERIFY(cut.locked());
+        refusal = boxesOf(
+            [&] { panel->findChild<QAbstractButton*>(QStringLiteral("Command8"))->click(); },
+            &elapsedMs);
+        QVERIFY(cut.done());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(workstationTransactionsOpen(socket), 0, 15000);
+    QVERIFY(loopback("up"));
+    checkRefusal(refusal, elapsedMs);
+    QVERIFY(panel->isVisible());
+    checkRegistry(1);
+    panel->findChild<QAbstractButton*>(QStringLiteral("Command8"))->click();
+    QVERIFY(!panel->isVisible());
     checkRegistry(2);
 }
 

@@ -2,10 +2,12 @@
 // is told when it cannot be used.
 
 #include "app/Frm1.h"
+#include "data/Columns.h"
 #include "data/Database.h"
 #include "data/RecordSet.h"
 #include "data/ServerStore.h"
 #include "questionnaire/Questionnaires.h"
+#include "support/LockHolder.h"
 #include "support/OwnCluster.h"
 #include "support/RegistryCheck.h"
 #include "support/ScreenDriver.h"
@@ -37,6 +39,7 @@ class TestServerStore : public QObject
     void aSubjectEnrolledElsewhereIsTestedHere();
     void theServerGoingAwayIsReportedAndOvercome();
     void theServerStoppedAndStartedAgain();
+    void aSessionEndedInTheMiddleOfASaveWritesNothing();
     void eachActionTellsAStoppedServerOnce_data();
     void eachActionTellsAStoppedServerOnce();
     void cleanupTestCase();
@@ -504,6 +507,58 @@ void TestServerStore::theServerStoppedAndStartedAgain()
         RegistryCheck::partialSubjects(db) + RegistryCheck::inconsistentAdministrations(db);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QCOMPARE(Fixture::rowCount(QStringLiteral("IDE")), 2);
+}
+
+// The server ends the workstation's session in the middle of the test screen's save and is there
+// again at once (a restart, an administrator): the save is refused in one box, and nothing of it
+// goes to the server through a new connection, outside the save's transaction; the same Save then
+// stores it all.
+void TestServerStore::aSessionEndedInTheMiddleOfASaveWritesNothing()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP(onClusterOnly);
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("T1")});
+    ServerStore::Address address;
+    QString problem;
+    QVERIFY2(ServerStore::parse(ServerStore::chosenUri(), &address, &problem), qPrintable(problem));
+    Frm1 window;
+    window.show();
+    const QString answers = QStringLiteral("111000111000111");
+    QStringList refusal;
+    bool ended = false;
+    bool openAfterRefusal = false;
+    bool savedAfterwards = false;
+    ModalDriver driver;
+    driver.input(QStringLiteral("T1")).then([&](QWidget* screen) {
+        QAbstractButton* save = screen->findChild<QAbstractButton*>(QStringLiteral("Command5"));
+        ScreenDriver::answerItems(screen, answers);
+        {
+            // The save reads the subject's details first: it waits, and its session ends.
+            LockHolder ending(address, TableName::Subjects, LockHolder::endWaitingWorkstations);
+            QTRY_VERIFY(ending.locked());
+            ModalDriver boxes;
+            boxes.box().box();
+            save->click();
+            ended = ending.done();
+            refusal = boxes.texts();
+        }
+        openAfterRefusal = screen->isVisible();
+        save->click();
+        savedAfterwards = !screen->isVisible();
+    });
+    window.findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
+    QVERIFY(driver.done());
+    QVERIFY(ended);
+    QVERIFY2(refusal.size() == 1, qPrintable(refusal.join(QStringLiteral("\n----\n"))));
+    QVERIFY2(refusal.first().contains(QStringLiteral("قطع شد")), qPrintable(refusal.first()));
+    QVERIFY(openAfterRefusal);
+    QVERIFY(savedAfterwards);
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    QCOMPARE(RegistryCheck::administeredAnswers(db, QStringLiteral("T1"), 1), answers);
+    const QStringList faults =
+        RegistryCheck::partialSubjects(db) + RegistryCheck::inconsistentAdministrations(db);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 void TestServerStore::eachActionTellsAStoppedServerOnce_data()

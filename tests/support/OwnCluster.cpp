@@ -3,6 +3,7 @@
 #include "data/Database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 
@@ -30,4 +31,16 @@ bool OwnCluster::run(const char* action)
     script.start(QStringLiteral(SENVORA_CLUSTER_SCRIPT), arguments);
     return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
            script.exitCode() == 0;
+}
+
+ServerStore::Address OwnCluster::overSocket(const QString& database) const
+{
+    QFile folder(state_ + QStringLiteral(".dir")); // written by the script: the cluster's folder
+    ServerStore::Address address;
+    if (folder.open(QIODevice::ReadOnly))
+        address.host = QString::fromLocal8Bit(folder.readAll()).trimmed();
+    address.port = port_ > 0 ? port_ : 5432;
+    address.database = database;
+    address.user = QStringLiteral("postgres");
+    return address;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ServerStore.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
@@ -19,6 +21,8 @@ class OwnCluster
     bool started() const { return started_; }
     // start, stop, halt (the server stops, its data stays) or resume; true when it did.
     bool run(const char* action);
+    // The database on the cluster's Unix socket, which a cut of the network leaves working.
+    ServerStore::Address overSocket(const QString& database) const;
 
   private:
     QTemporaryDir folder_;

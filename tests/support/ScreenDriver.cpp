@@ -81,6 +81,16 @@ bool enrol(Frm1& window, const Enrolment& s, QString* refusal)
     return refusals.boxes().isEmpty() && !panel->isVisible();
 }
 
+void answerItems(QWidget* screen, const QString& answers)
+{
+    click(screen, "Command1");
+    for (int item = 1; item <= 15; ++item) {
+        click(screen, answers.at(item - 1) == QLatin1Char('1') ? "Option1" : "Option2");
+        if (item < 15)
+            click(screen, "CmdNext");
+    }
+}
+
 namespace {
 
 // The test screen of the subject: a retest started first when asked, then the fifteen answers
@@ -99,12 +109,7 @@ bool putTest(Frm1& window, const QString& code, const QString& answers, bool asR
             if (!started)
                 return;
         }
-        click(screen, "Command1");
-        for (int item = 1; item <= 15; ++item) {
-            click(screen, answers.at(item - 1) == QLatin1Char('1') ? "Option1" : "Option2");
-            if (item < 15)
-                click(screen, "CmdNext");
-        }
+        answerItems(screen, answers);
         click(screen, "Command5");
         saved = !screen->isVisible();
     });
