@@ -346,12 +346,8 @@ void Frm1::Command2_Click()
 // one box and false: a subject that could not be read is not "not found".
 bool Frm1::readForTest(const std::function<bool()>& read)
 {
-    DataFailure::Collector failures;
-    if (read())
-        return true;
-    DataFailure::show(QStringLiteral("اطلاعات آزمودنی خوانده نشد و آزمون اجرا نشد.\n") +
-                      failures.message());
-    return false;
+    return DataFailure::readOrTell(QStringLiteral("اطلاعات آزمودنی خوانده نشد و آزمون اجرا نشد."),
+                                   read);
 }
 
 void Frm1::Command3_Click()

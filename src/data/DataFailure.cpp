@@ -43,6 +43,15 @@ void report(const QString& message)
         show(message);
 }
 
+bool readOrTell(const QString& headline, const std::function<bool()>& read)
+{
+    Collector failures;
+    if (read())
+        return true;
+    show(headline + QLatin1Char('\n') + failures.message());
+    return false;
+}
+
 bool isBusy(const QString& detail)
 {
     return detail.contains(QLatin1String("database is locked")) ||

@@ -34,6 +34,10 @@ class Collector
     QString message_;
 };
 
+// Runs the reads of one user action; when one fails, shows the headline and the first failure in
+// one box (the reads after it are not tried) and returns false.
+bool readOrTell(const QString& headline, const std::function<bool()>& read);
+
 // Whether a database error says another program holds the file (SQLite's "busy" or "locked"),
 // after the connection's bounded wait for it.
 bool isBusy(const QString& detail);

@@ -563,15 +563,32 @@ void TestServerStore::aSessionEndedInTheMiddleOfASaveWritesNothing()
 
 void TestServerStore::eachActionTellsAStoppedServerOnce_data()
 {
-    QTest::addColumn<QString>("button"); // pressed on the main window, or on its enrolment panel
-    QTest::addColumn<bool>("onEnrolmentPanel");
-    QTest::newRow("enrolment panel") << "Command1" << false;
-    QTest::newRow("enrolment save") << "Command8" << true;
-    QTest::newRow("test screen") << "Command2" << false;
-    QTest::newRow("scoring screen") << "Command3" << false;
-    QTest::newRow("code finder") << "Command4" << false;
-    QTest::newRow("settings") << "Command9" << false;
-    QTest::newRow("about") << "Command11" << false;
+    // The button is pressed on the main window, on its enrolment panel (filled in beforehand), or
+    // on the modal screen the main window's button `screen` opens (opened beforehand).
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("enrolment panel") << ""
+                                     << "Command1";
+    QTest::newRow("enrolment save") << "Frame10"
+                                    << "Command8";
+    QTest::newRow("test screen") << ""
+                                 << "Command2";
+    QTest::newRow("scoring screen") << ""
+                                    << "Command3";
+    QTest::newRow("code finder") << ""
+                                 << "Command4";
+    QTest::newRow("settings") << ""
+                              << "Command9";
+    QTest::newRow("about") << ""
+                           << "Command11";
+    QTest::newRow("scoring search") << "Command3"
+                                    << "Command1";
+    QTest::newRow("code finder print") << "Command4"
+                                       << "Command1";
+    QTest::newRow("code finder history") << "Command4"
+                                         << "CmdHistory";
+    QTest::newRow("code finder group picture") << "Command4"
+                                               << "CmdGroupPicture";
 }
 
 // One press of a button with the server stopped: one box that says what did not happen, not one
@@ -580,8 +597,8 @@ void TestServerStore::eachActionTellsAStoppedServerOnce()
 {
     if (!TestServerDatabase::wanted())
         QSKIP(onClusterOnly);
+    QFETCH(QString, screen);
     QFETCH(QString, button);
-    QFETCH(bool, onEnrolmentPanel);
     if (!stoppable_)
         stoppable_ = std::make_unique<OwnCluster>();
     OwnCluster& cluster = *stoppable_;
@@ -590,13 +607,29 @@ void TestServerStore::eachActionTellsAStoppedServerOnce()
     Frm1 window;
     window.show();
     QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("S1")}));
-    QWidget* on = onEnrolmentPanel
-                      ? ScreenDriver::fillEnrolment(window, {.code = QStringLiteral("S2")})
-                      : &window;
-    QVERIFY(cluster.run("halt"));
-    QStringList boxes = whatComesOf([&] { on->findChild<QAbstractButton*>(button)->click(); },
-                                    QStringLiteral("S1"));
-    QVERIFY(cluster.run("resume"));
+    QStringList boxes;
+    bool stopped = false;
+    const auto pressWithTheServerStopped = [&](QWidget* on) {
+        stopped = cluster.run("halt");
+        boxes = whatComesOf([&] { on->findChild<QAbstractButton*>(button)->click(); },
+                            QStringLiteral("S1"));
+        stopped = cluster.run("resume") && stopped;
+    };
+    if (screen.isEmpty()) {
+        pressWithTheServerStopped(&window);
+    } else if (screen == QLatin1String("Frame10")) {
+        pressWithTheServerStopped(
+            ScreenDriver::fillEnrolment(window, {.code = QStringLiteral("S2")}));
+    } else {
+        ModalDriver driver;
+        driver.then([&](QWidget* opened) {
+            pressWithTheServerStopped(opened);
+            opened->close();
+        });
+        window.findChild<QAbstractButton*>(screen)->click();
+        QVERIFY(driver.done());
+    }
+    QVERIFY(stopped);
     boxes.removeIf([](const QString& text) { return text.startsWith(QLatin1String("screen ")); });
     QVERIFY2(boxes.size() == 1, qPrintable(boxes.join(QStringLiteral("\n----\n"))));
     QVERIFY2(boxes.first().contains(QStringLiteral("نشد")), qPrintable(boxes.first()));
