@@ -567,28 +567,20 @@ void TestServerStore::eachActionTellsAStoppedServerOnce_data()
     // on the modal screen the main window's button `screen` opens (opened beforehand).
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("button");
-    QTest::newRow("enrolment panel") << ""
-                                     << "Command1";
-    QTest::newRow("enrolment save") << "Frame10"
-                                    << "Command8";
-    QTest::newRow("test screen") << ""
-                                 << "Command2";
-    QTest::newRow("scoring screen") << ""
-                                    << "Command3";
-    QTest::newRow("code finder") << ""
-                                 << "Command4";
-    QTest::newRow("settings") << ""
-                              << "Command9";
-    QTest::newRow("about") << ""
-                           << "Command11";
-    QTest::newRow("scoring search") << "Command3"
-                                    << "Command1";
-    QTest::newRow("code finder print") << "Command4"
-                                       << "Command1";
-    QTest::newRow("code finder history") << "Command4"
-                                         << "CmdHistory";
-    QTest::newRow("code finder group picture") << "Command4"
-                                               << "CmdGroupPicture";
+    const auto row = [](const char* name, const char* screen, const char* button) {
+        QTest::newRow(name) << QString::fromLatin1(screen) << QString::fromLatin1(button);
+    };
+    row("enrolment panel", "", "Command1");
+    row("enrolment save", "Frame10", "Command8");
+    row("test screen", "", "Command2");
+    row("scoring screen", "", "Command3");
+    row("code finder", "", "Command4");
+    row("settings", "", "Command9");
+    row("about", "", "Command11");
+    row("scoring search", "Command3", "Command1");
+    row("code finder print", "Command4", "Command1");
+    row("code finder history", "Command4", "CmdHistory");
+    row("code finder group picture", "Command4", "CmdGroupPicture");
 }
 
 // One press of a button with the server stopped: one box that says what did not happen, not one
