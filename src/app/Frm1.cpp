@@ -273,7 +273,7 @@ void Frm1::Form_Load()
     text3_->setText(QStringLiteral("2"));
 }
 
-void Frm1::HidePanels()
+bool Frm1::HidePanels()
 {
     frame6_->hide();
     frame10_->hide();
@@ -281,8 +281,7 @@ void Frm1::HidePanels()
     frame9_->hide();
     serverPanel_->hide();
     textSizePanel_->hide();
-    if (subjects().hasRows())
-        subjects().refresh();
+    return !subjects().hasRows() || subjects().refresh();
 }
 
 // The subjects and the clinic now come from another store: the record sets read it anew.
@@ -315,9 +314,8 @@ QString Frm1::askForCode()
 
 void Frm1::Command2_Click()
 {
-    if (!hasAnswerRows())
+    if (!hasAnswerRows() || !HidePanels())
         return;
-    HidePanels();
     if (!testScreen_)
         testScreen_ = std::make_unique<FrmTest>(this);
     if (!readForTest([this] {
@@ -348,28 +346,22 @@ void Frm1::Command2_Click()
 // one box and false: a subject that could not be read is not "not found".
 bool Frm1::readForTest(const std::function<bool()>& read)
 {
-    DataFailure::Collector failures;
-    if (read())
-        return true;
-    DataFailure::show(QStringLiteral("اطلاعات آزمودنی خوانده نشد و آزمون اجرا نشد.\n") +
-                      failures.message());
-    return false;
+    return DataFailure::readOrTell(QStringLiteral("اطلاعات آزمودنی خوانده نشد و آزمون اجرا نشد."),
+                                   read);
 }
 
 void Frm1::Command3_Click()
 {
-    if (!hasAnswerRows())
+    if (!hasAnswerRows() || !HidePanels())
         return;
-    HidePanels();
     FrmkLID screen(this);
     runModal(&screen);
 }
 
 void Frm1::Command4_Click()
 {
-    if (!hasAnswerRows())
+    if (!hasAnswerRows() || !HidePanels())
         return;
-    HidePanels();
     FrmCode screen(this);
     runModal(&screen);
 }

@@ -35,8 +35,9 @@ class Frm1 : public QWidget
     // Whether start-up found another running copy (the window must then not be shown).
     bool startRefused() const { return startRefused_; }
 
-    // Hides the four panels and reloads the subject record set.
-    void HidePanels();
+    // Hides the four panels and reloads the subject record set; false when that read failed (the
+    // user has been told): an action that reads next stops there rather than tell it again.
+    bool HidePanels();
 
     // The record sets Adodc1 (Theme), Adodc2 (IDE), Adodc3 (Answer), Adodc4 (Answer),
     // Adodc5 (IDE), Adodc6 (Print1) and Adodc7 (the clinic's name and address, shown in the

@@ -43,6 +43,15 @@ void report(const QString& message)
         show(message);
 }
 
+bool readOrTell(const QString& headline, const std::function<bool()>& read)
+{
+    Collector failures;
+    if (read())
+        return true;
+    show(headline + QLatin1Char('\n') + failures.message());
+    return false;
+}
+
 bool isBusy(const QString& detail)
 {
     return detail.contains(QLatin1String("database is locked")) ||
@@ -56,14 +65,28 @@ QString technicalLine(const QString& detail)
     return words.isEmpty() ? QString() : QLatin1Char('\n') + TechnicalDetail + words;
 }
 
+namespace {
+// The words with which a failure says that nothing changed.
+const QString NothingChanged = QStringLiteral("هیچ تغییری");
+} // namespace
+
 QString serverFailure(const QString& headline, const QString& detail)
 {
-    return headline.trimmed() +
+    return headline.trimmed() + QLatin1Char('\n') + NothingChanged +
            QStringLiteral(
-               "\nهیچ تغییری نیمه‌کاره ثبت نشد و اطلاعاتی از دست نرفت. "
+               " نیمه‌کاره ثبت نشد و اطلاعاتی از دست نرفت. "
                "اتصال شبکه و روشن بودن سرور پایگاه داده را بررسی کنید و "
                "دوباره تلاش کنید.") +
            technicalLine(detail);
+}
+
+QString unsaved(const QString& headline, const QString& cause)
+{
+    QString text = headline;
+    if (!cause.contains(NothingChanged))
+        text += QStringLiteral(" و ") + NothingChanged + QStringLiteral(" ثبت نشد");
+    text += QLatin1Char('.');
+    return cause.isEmpty() ? text : text + QLatin1Char('\n') + cause;
 }
 
 QString ofStatement(const QSqlQuery& query)

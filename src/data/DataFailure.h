@@ -34,6 +34,10 @@ class Collector
     QString message_;
 };
 
+// Runs the reads of one user action; when one fails, shows the headline and the first failure in
+// one box (the reads after it are not tried) and returns false.
+bool readOrTell(const QString& headline, const std::function<bool()>& read);
+
 // Whether a database error says another program holds the file (SQLite's "busy" or "locked"),
 // after the connection's bounded wait for it.
 bool isBusy(const QString& detail);
@@ -50,6 +54,11 @@ QString technicalLine(const QString& detail);
 // nothing was stored half-way nor lost, what to do about it, and last the driver's words,
 // marked as technical detail (left out when detail is empty).
 QString serverFailure(const QString& headline, const QString& detail);
+
+// A save that did not happen, told once: the headline (what was not saved, without a full stop),
+// that nothing changed — unless the cause says so already, as a failure of the server does —
+// and the cause on the lines after it.
+QString unsaved(const QString& headline, const QString& cause);
 
 // The words of the driver about a statement that failed, as the user is told them: from an
 // SQLite file as they are (the caller's headline goes before them); from a server as

@@ -10,6 +10,7 @@
 #include "data/SchemaCopy.h"
 #include "data/ServerStore.h"
 #include "data/SubjectHistory.h"
+#include "data/Transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -248,7 +249,9 @@ void closeConnection(Database::File file)
 }
 
 // The subject tables on the chosen server: connected on first use and after the server went
-// away (a failed action marks the connection suspect; the next one checks it).
+// away (a failed action marks the connection suspect; the next one checks it). Never within a
+// transaction: the rest of its statements fail on the lost connection (and its rollback costs
+// no wait for a new one).
 QSqlDatabase serverConnection()
 {
     FileState& state = states()[Database::File::Subjects];
@@ -256,6 +259,8 @@ QSqlDatabase serverConnection()
     const QString name = connectionName(Database::File::Subjects);
     if (state.openedPath == uri && state.error.isEmpty()) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (Transaction::anyOpen())
+            return db;
         if (db.isOpen() && (!state.suspect || QSqlQuery(db).exec(QStringLiteral("SELECT 1")))) {
             state.suspect = false;
             return db;
@@ -403,7 +408,13 @@ bool Database::open(QSqlDatabase& db, Access access)
 
 QString Database::lastError(File file)
 {
-    return states().value(storeOf(file)).error;
+    const QString error = states().value(storeOf(file)).error;
+    if (!error.isEmpty() || !isServer(file))
+        return error;
+    // The connection opened and was lost since (within a transaction, it is not opened anew).
+    return DataFailure::serverFailure(
+        QStringLiteral("اتصال به سرور پایگاه داده «%1» قطع شد.").arg(shownName(file)),
+        QSqlDatabase::database(connectionName(File::Subjects), false).lastError().text());
 }
 
 QString Database::verify()

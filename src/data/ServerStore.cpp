@@ -28,6 +28,14 @@ namespace {
 constexpr int ConnectSeconds = 5;
 constexpr int StatementSeconds = 15;
 constexpr int LockSeconds = 10;
+// A silent network: an idle connection is probed after KeepaliveIdle seconds, every
+// KeepaliveInterval seconds, KeepaliveCount times; data not acknowledged for StatementSeconds
+// ends the connection. Both ends use these, so that a server too lets go of a workstation cut off
+// in the middle of a save (its transaction is rolled back and the locks it held are freed)
+// instead of keeping them until the system's own timeout, minutes or hours later.
+constexpr int KeepaliveIdle = 5;
+constexpr int KeepaliveInterval = 2;
+constexpr int KeepaliveCount = 3;
 
 // One lock the workstations take while they look at and make the tables.
 constexpr qint64 SchemaLock = 0x53656e766f7261; // "Senvora"
@@ -432,10 +440,13 @@ QString open(QSqlDatabase& db, const Address& address)
     db.setDatabaseName(address.database);
     db.setUserName(address.user);
     db.setPassword(address.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=5;"
-                                        "keepalives_interval=2;keepalives_count=3;"
-                                        "tcp_user_timeout=%2;application_name=senvora%3")
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
+                                        "keepalives_interval=%3;keepalives_count=%4;"
+                                        "tcp_user_timeout=%5;application_name=senvora%6")
                              .arg(ConnectSeconds)
+                             .arg(KeepaliveIdle)
+                             .arg(KeepaliveInterval)
+                             .arg(KeepaliveCount)
                              .arg(StatementSeconds * 1000)
                              .arg(address.sslMode.isEmpty()
                                       ? QString()
@@ -452,6 +463,14 @@ QString open(QSqlDatabase& db, const Address& address)
             return unreachable(db, problem);
         }
     }
+    // The server's end of the same connection, where the server knows these settings (from
+    // PostgreSQL 12 on; on a Unix socket they do nothing).
+    for (const QString& statement :
+         {QStringLiteral("SET tcp_keepalives_idle = %1").arg(KeepaliveIdle),
+          QStringLiteral("SET tcp_keepalives_interval = %1").arg(KeepaliveInterval),
+          QStringLiteral("SET tcp_keepalives_count = %1").arg(KeepaliveCount),
+          QStringLiteral("SET tcp_user_timeout = %1").arg(StatementSeconds * 1000)})
+        settings.exec(statement);
     QString detail;
     problem = prepareLayout(db, &detail);
     if (!problem.isEmpty()) {

@@ -14,11 +14,14 @@ QHash<Database::File, Transaction*>& Transaction::current()
 Transaction::Transaction(Database::File file) : file_(file)
 {
     QSqlDatabase db = Database::connection(file_);
-    active_ = db.isOpen() && db.transaction();
+    // A connection lost while it begins is no longer open afterwards: its words are the
+    // driver's, not those of a connection that never opened.
+    const bool connected = db.isOpen();
+    active_ = connected && db.transaction();
     if (!active_) {
         Database::noteFailure(file_, db.lastError());
         DataFailure::report(
-            !db.isOpen() ? Database::lastError(file_)
+            !connected ? Database::lastError(file_)
             : Database::isServer(file_)
                 ? DataFailure::serverFailure(QStringLiteral("ذخیره اطلاعات در «%1» آغاز نشد.")
                                                  .arg(Database::shownName(file_)),
@@ -37,6 +40,11 @@ Transaction::~Transaction()
     }
     if (current().value(file_) == this)
         current().remove(file_);
+}
+
+bool Transaction::anyOpen()
+{
+    return !current().isEmpty();
 }
 
 void Transaction::noteCommit(RecordSet* records)
@@ -75,10 +83,10 @@ bool Transaction::commit()
     Database::noteFailure(file_, db.lastError());
     db.rollback();
     rollBack();
-    DataFailure::report(Database::failureText(
-        file_,
-        QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد و هیچ تغییری ثبت نشد.")
-            .arg(Database::shownName(file_)),
-        error));
+    const QString headline =
+        QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد").arg(Database::shownName(file_));
+    DataFailure::report(Database::isServer(file_)
+                            ? DataFailure::serverFailure(headline + QLatin1Char('.'), error)
+                            : DataFailure::unsaved(headline, error));
     return false;
 }

@@ -26,6 +26,10 @@ class Transaction
 
     // Called by a record set before it writes its row.
     static void noteCommit(RecordSet* records);
+    // Whether a transaction is open on any file: the server's connection is then kept as it is,
+    // lost or not, so that what follows a lost connection fails with it rather than being
+    // written, outside the transaction, through a new one.
+    static bool anyOpen();
 
   private:
     struct Undo

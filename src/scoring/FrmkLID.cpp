@@ -223,8 +223,12 @@ void FrmkLID::SearchSubject()
         TimedMessage(this, NoticeText::CodeMissing);
         return;
     }
-    answers().refresh();
-    answers().setFilter(SubjectColumn::Code, code);
+    // A subject that could not be read is not "not found": one box says what failed.
+    if (!DataFailure::readOrTell(
+            QStringLiteral("اطلاعات آزمودنی خوانده نشد و نمره او محاسبه نشد."), [this, &code] {
+                return answers().refresh() && answers().setFilter(SubjectColumn::Code, code);
+            }))
+        return;
     if (!answers().hasRows()) {
         TimedMessage(this, NoticeText::NoSuchSubject);
         return;

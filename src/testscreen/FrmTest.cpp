@@ -487,7 +487,11 @@ QString FrmTest::saveSubject()
     {
         const QString code = adodc3_->field(SubjectColumn::Code);
         Transaction transaction(Database::File::Subjects);
-        const SubjectHistory::SubjectDetails before = SubjectHistory::subjectDetails(code);
+        // Nothing more is asked of a server that did not begin the save: each question would
+        // wait for it again.
+        const SubjectHistory::SubjectDetails before = transaction.isActive()
+                                                          ? SubjectHistory::subjectDetails(code)
+                                                          : SubjectHistory::SubjectDetails();
         // All fifteen answers as the screen shows them: another workstation's save of the same
         // subject meanwhile leaves none of its answers mixed into these.
         if (transaction.isActive() && adodc2_->commitRow(scale().answerColumns()) &&
@@ -506,9 +510,8 @@ QString FrmTest::saveSubject()
     QString detail = failures.message();
     if (!problem.isEmpty())
         detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
-    return QStringLiteral(
-               "پاسخ‌ها و مشخصات آزمودنی ذخیره نشد و هیچ تغییری ثبت نشد.\n%1")
-        .arg(detail);
+    return DataFailure::unsaved(
+        QStringLiteral("پاسخ‌ها و مشخصات آزمودنی ذخیره نشد"), detail);
 }
 
 bool FrmTest::currentAdministrationComplete() const

@@ -378,6 +378,8 @@ void TestEnrolment::failedWriteLeavesNoPartialSubject()
     QCOMPARE(driver.boxes().size(), 1);
     QCOMPARE(driver.boxes().first().title, QStringLiteral("خطا"));
     QCOMPARE(driver.boxes().first().icon, QMessageBox::Critical);
+    const QString told = driver.boxes().first().text; // that nothing changed, said at most once
+    QVERIFY2(told.count(QStringLiteral("هیچ تغییری")) <= 1, qPrintable(told));
     for (const char* t : {"IDE", "Answer", "Print1"}) {
         QCOMPARE(subjectRows(t), 1);
         QCOMPARE(Fixture::columnOf(t, e.code, "Code"), QString());

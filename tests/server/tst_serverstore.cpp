@@ -2,10 +2,13 @@
 // is told when it cannot be used.
 
 #include "app/Frm1.h"
+#include "data/Columns.h"
 #include "data/Database.h"
 #include "data/RecordSet.h"
 #include "data/ServerStore.h"
 #include "questionnaire/Questionnaires.h"
+#include "support/LockHolder.h"
+#include "support/OwnCluster.h"
 #include "support/RegistryCheck.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
@@ -36,6 +39,13 @@ class TestServerStore : public QObject
     void aSubjectEnrolledElsewhereIsTestedHere();
     void theServerGoingAwayIsReportedAndOvercome();
     void theServerStoppedAndStartedAgain();
+    void aSessionEndedInTheMiddleOfASaveWritesNothing();
+    void eachActionTellsAStoppedServerOnce_data();
+    void eachActionTellsAStoppedServerOnce();
+    void cleanupTestCase();
+
+  private:
+    std::unique_ptr<OwnCluster> stoppable_; // the rows' cluster, stopped and started by each
 };
 
 // The race: how many codes every workstation enrols, and how many of them each retests.
@@ -414,44 +424,6 @@ void TestServerStore::theServerGoingAwayIsReportedAndOvercome()
 
 namespace {
 
-// A cluster of the test's own, made by the suite's cluster script and taken as the test cluster
-// while it lives: stopping the run's shared cluster would fail the tests running beside this one.
-class OwnCluster
-{
-  public:
-    OwnCluster() : previous_(qgetenv("SENVORA_TEST_SERVER"))
-    {
-        started_ = run("start");
-        qputenv("SENVORA_TEST_SERVER", state_.toUtf8());
-    }
-    ~OwnCluster()
-    {
-        Database::closeAll();
-        qputenv("SENVORA_TEST_SERVER", previous_);
-        run("stop");
-    }
-    OwnCluster(const OwnCluster&) = delete;
-    OwnCluster& operator=(const OwnCluster&) = delete;
-
-    bool started() const { return started_; }
-    // start, stop, halt (the server stops, its data stays) or resume; true when it did.
-    bool run(const char* action)
-    {
-        QProcess script;
-        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        script.setWorkingDirectory(QDir::tempPath()); // the owner of the cluster may enter it
-        script.start(QStringLiteral(SENVORA_CLUSTER_SCRIPT), {QString::fromLatin1(action), state_});
-        return script.waitForFinished(120000) && script.exitStatus() == QProcess::NormalExit &&
-               script.exitCode() == 0;
-    }
-
-  private:
-    QTemporaryDir folder_;
-    QString state_ = folder_.filePath(QStringLiteral("cluster.uri"));
-    QByteArray previous_;
-    bool started_ = false;
-};
-
 // Runs the action and serves whatever comes up meanwhile as an operator would: the code typed
 // into a code prompt, every box read and closed, any screen closed unused. The texts of the boxes
 // it served, and the object name of each screen that opened.
@@ -535,6 +507,129 @@ void TestServerStore::theServerStoppedAndStartedAgain()
         RegistryCheck::partialSubjects(db) + RegistryCheck::inconsistentAdministrations(db);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QCOMPARE(Fixture::rowCount(QStringLiteral("IDE")), 2);
+}
+
+// The server ends the workstation's session in the middle of the test screen's save and is there
+// again at once (a restart, an administrator): the save is refused in one box, and nothing of it
+// goes to the server through a new connection, outside the save's transaction; the same Save then
+// stores it all.
+void TestServerStore::aSessionEndedInTheMiddleOfASaveWritesNothing()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP(onClusterOnly);
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("T1")});
+    ServerStore::Address address;
+    QString problem;
+    QVERIFY2(ServerStore::parse(ServerStore::chosenUri(), &address, &problem), qPrintable(problem));
+    Frm1 window;
+    window.show();
+    const QString answers = QStringLiteral("111000111000111");
+    QStringList refusal;
+    bool ended = false;
+    bool openAfterRefusal = false;
+    bool savedAfterwards = false;
+    ModalDriver driver;
+    driver.input(QStringLiteral("T1")).then([&](QWidget* screen) {
+        QAbstractButton* save = screen->findChild<QAbstractButton*>(QStringLiteral("Command5"));
+        ScreenDriver::answerItems(screen, answers);
+        {
+            // The save reads the subject's details first: it waits, and its session ends.
+            LockHolder ending(address, TableName::Subjects, LockHolder::endWaitingWorkstations);
+            QTRY_VERIFY(ending.locked());
+            ModalDriver boxes;
+            boxes.box().box();
+            save->click();
+            ended = ending.done();
+            refusal = boxes.texts();
+        }
+        openAfterRefusal = screen->isVisible();
+        save->click();
+        savedAfterwards = !screen->isVisible();
+    });
+    window.findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
+    QVERIFY(driver.done());
+    QVERIFY(ended);
+    QVERIFY2(refusal.size() == 1, qPrintable(refusal.join(QStringLiteral("\n----\n"))));
+    QVERIFY2(refusal.first().contains(QStringLiteral("قطع شد")), qPrintable(refusal.first()));
+    QVERIFY(openAfterRefusal);
+    QVERIFY(savedAfterwards);
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    QCOMPARE(RegistryCheck::administeredAnswers(db, QStringLiteral("T1"), 1), answers);
+    const QStringList faults =
+        RegistryCheck::partialSubjects(db) + RegistryCheck::inconsistentAdministrations(db);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void TestServerStore::eachActionTellsAStoppedServerOnce_data()
+{
+    // The button is pressed on the main window, on its enrolment panel (filled in beforehand), or
+    // on the modal screen the main window's button `screen` opens (opened beforehand).
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("button");
+    const auto row = [](const char* name, const char* screen, const char* button) {
+        QTest::newRow(name) << QString::fromLatin1(screen) << QString::fromLatin1(button);
+    };
+    row("enrolment panel", "", "Command1");
+    row("enrolment save", "Frame10", "Command8");
+    row("test screen", "", "Command2");
+    row("scoring screen", "", "Command3");
+    row("code finder", "", "Command4");
+    row("settings", "", "Command9");
+    row("about", "", "Command11");
+    row("scoring search", "Command3", "Command1");
+    row("code finder print", "Command4", "Command1");
+    row("code finder history", "Command4", "CmdHistory");
+    row("code finder group picture", "Command4", "CmdGroupPicture");
+}
+
+// One press of a button with the server stopped: one box that says what did not happen, not one
+// for each read behind the press.
+void TestServerStore::eachActionTellsAStoppedServerOnce()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP(onClusterOnly);
+    QFETCH(QString, screen);
+    QFETCH(QString, button);
+    if (!stoppable_)
+        stoppable_ = std::make_unique<OwnCluster>();
+    OwnCluster& cluster = *stoppable_;
+    QVERIFY(cluster.started());
+    TestHome home;
+    Frm1 window;
+    window.show();
+    QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("S1")}));
+    QStringList boxes;
+    bool stopped = false;
+    const auto pressWithTheServerStopped = [&](QWidget* on) {
+        stopped = cluster.run("halt");
+        boxes = whatComesOf([&] { on->findChild<QAbstractButton*>(button)->click(); },
+                            QStringLiteral("S1"));
+        stopped = cluster.run("resume") && stopped;
+    };
+    if (screen.isEmpty()) {
+        pressWithTheServerStopped(&window);
+    } else if (screen == QLatin1String("Frame10")) {
+        pressWithTheServerStopped(
+            ScreenDriver::fillEnrolment(window, {.code = QStringLiteral("S2")}));
+    } else {
+        ModalDriver driver;
+        driver.then([&](QWidget* opened) {
+            pressWithTheServerStopped(opened);
+            opened->close();
+        });
+        window.findChild<QAbstractButton*>(screen)->click();
+        QVERIFY(driver.done());
+    }
+    QVERIFY(stopped);
+    boxes.removeIf([](const QString& text) { return text.startsWith(QLatin1String("screen ")); });
+    QVERIFY2(boxes.size() == 1, qPrintable(boxes.join(QStringLiteral("\n----\n"))));
+    QVERIFY2(boxes.first().contains(QStringLiteral("نشد")), qPrintable(boxes.first()));
+}
+
+void TestServerStore::cleanupTestCase()
+{
+    stoppable_.reset();
 }
 
 QTEST_MAIN(TestServerStore)

@@ -55,10 +55,8 @@ void setStepHook(std::function<void()> hook)
     stepHook = std::move(hook);
 }
 
-bool enrol(Frm1& window, const Enrolment& s, QString* refusal)
+QWidget* fillEnrolment(Frm1& window, const Enrolment& s)
 {
-    ModalDriver refusals; // no box may appear: any box is a refusal
-    refusals.box();
     click(&window, "Command1");
     QWidget* panel = child<QWidget>(&window, "Frame10");
     fill(panel, "Text11", s.code);
@@ -69,10 +67,28 @@ bool enrol(Frm1& window, const Enrolment& s, QString* refusal)
     choose(panel, "Combo2", s.gender);
     choose(panel, "Combo3", s.group);
     fill(panel, "Text7", s.education);
+    return panel;
+}
+
+bool enrol(Frm1& window, const Enrolment& s, QString* refusal)
+{
+    ModalDriver refusals; // no box may appear: any box is a refusal
+    refusals.box();
+    QWidget* panel = fillEnrolment(window, s);
     click(panel, "Command8");
     if (refusal)
         *refusal = refusals.lastText();
     return refusals.boxes().isEmpty() && !panel->isVisible();
+}
+
+void answerItems(QWidget* screen, const QString& answers)
+{
+    click(screen, "Command1");
+    for (int item = 1; item <= 15; ++item) {
+        click(screen, answers.at(item - 1) == QLatin1Char('1') ? "Option1" : "Option2");
+        if (item < 15)
+            click(screen, "CmdNext");
+    }
 }
 
 namespace {
@@ -93,12 +109,7 @@ bool putTest(Frm1& window, const QString& code, const QString& answers, bool asR
             if (!started)
                 return;
         }
-        click(screen, "Command1");
-        for (int item = 1; item <= 15; ++item) {
-            click(screen, answers.at(item - 1) == QLatin1Char('1') ? "Option1" : "Option2");
-            if (item < 15)
-                click(screen, "CmdNext");
-        }
+        answerItems(screen, answers);
         click(screen, "Command5");
         saved = !screen->isVisible();
     });

@@ -32,8 +32,13 @@ struct Enrolment
 // Called before each operator step (a click, a typed box); the crash test counts these.
 void setStepHook(std::function<void()> hook);
 
+// Opens the enrolment panel and fills in its entries (Save is not pressed); the panel.
+QWidget* fillEnrolment(Frm1& window, const Enrolment& subject);
 // refusal, when given, receives the text of the box that refused the enrolment.
 bool enrol(Frm1& window, const Enrolment& subject, QString* refusal = nullptr);
+// On an open test screen: starts and answers the fifteen items (Save is not pressed); answers:
+// fifteen characters '1' (yes) or '0' (no).
+void answerItems(QWidget* screen, const QString& answers);
 // answers: fifteen characters '1' (yes) or '0' (no).
 bool answerTest(Frm1& window, const QString& code, const QString& answers);
 // Opens the test screen of a subject whose answers are complete, starts a retest (confirming

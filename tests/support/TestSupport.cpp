@@ -20,7 +20,6 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
-#include <QUrlQuery>
 #include <QUuid>
 
 bool TestServerDatabase::wanted()
@@ -44,10 +43,15 @@ bool TestServerDatabase::administer(const QString& statement)
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        const QUrl url(uriOf(QStringLiteral("postgres")));
-        db.setHostName(QUrlQuery(url).queryItemValue(QStringLiteral("host")));
-        db.setUserName(url.userName());
-        db.setDatabaseName(QStringLiteral("postgres"));
+        ServerStore::Address address;
+        QString problem;
+        if (!ServerStore::parse(uriOf(QStringLiteral("postgres")), &address, &problem))
+            qFatal("the test cluster's address is not read: %s", qPrintable(problem));
+        db.setHostName(address.host); // a socket folder, or 127.0.0.1 of a cluster on TCP
+        if (address.port > 0)
+            db.setPort(address.port);
+        db.setUserName(address.user);
+        db.setDatabaseName(address.database);
         ok = db.open() && QSqlQuery(db).exec(statement);
         if (!ok)
             qWarning("%s: %s", qPrintable(statement), qPrintable(db.lastError().text()));

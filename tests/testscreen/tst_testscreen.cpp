@@ -360,6 +360,7 @@ void TestTestScreen::failedSaveWritesNothingAndKeepsTheEdits()
         for (const ModalDriver::Box& shown : failures.boxes()) {
             QCOMPARE(shown.title, QStringLiteral("خطا"));
             QVERIFY2(shown.text.contains(QStringLiteral("ذخیره نشد")), qPrintable(shown.text));
+            QVERIFY2(shown.text.count(QStringLiteral("هیچ تغییری")) == 1, qPrintable(shown.text));
         }
         QVERIFY(screen.isVisible());
         QCOMPARE(Fixture::answerOf(QStringLiteral("9"), 1), QString());
