@@ -9,6 +9,8 @@
 #   cluster.sh stop STATE    stops it and removes its folder
 #   cluster.sh halt STATE    stops the server and keeps its folder (a server going away)
 #   cluster.sh resume STATE  starts the halted server again, as it was
+# The tests' cluster does not flush to the disk (fsync=off); SENVORA_PG_FSYNC=on makes it flush as
+# a clinic's server does (for the benchmark).
 set -eu
 action=$1
 state=$2
@@ -26,7 +28,7 @@ run_server() {
         listen="-c listen_addresses=127.0.0.1 -c port=$(cat "$1/port")"
     fi
     as_owner "$bin/pg_ctl" -D "$1/data" -l "$1/server.log" -w -t 60 \
-        -o "$listen -c unix_socket_directories='$1' -c fsync=off \
+        -o "$listen -c unix_socket_directories='$1' -c fsync=${SENVORA_PG_FSYNC:-off} \
             -c max_connections=200" start >/dev/null || { cat "$1/server.log" >&2; exit 1; }
 }
 
