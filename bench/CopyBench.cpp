@@ -78,15 +78,23 @@ CopyFigures measureCopies(QList<Series>& series)
     Series syncedSeries{ActionName::SyncedCopy, {}};
     Series barSeries{ActionName::BarCopy, {}};
     Series gapSeries{ActionName::CopyGap, {}};
+    const qint64 bytes = QFileInfo(source).size();
+    bool plainWhole = true;
+    // Each copy starts on a quiet disk: the one before it is flushed, and the plain copy, which
+    // does not flush, is removed (its pages are then never written) before the next begins.
     for (int rep = 0; rep <= CopyReps; ++rep) {
         QFile::remove(blocksCopy);
-        QFile::remove(plain);
         QFile::remove(synced);
+        ::sync();
         double gapMs = 0;
         const double barMs = copyWithBar(source, blocksCopy, &gapMs);
         QFile::remove(blocksCopy);
+        ::sync();
         const double blocksMs = timeMs([&] { CopyFileInBlocks(source, blocksCopy); });
         const double plainMs = timeMs([&] { plainCopy(source, plain); });
+        plainWhole = plainWhole && QFileInfo(plain).size() == bytes;
+        QFile::remove(plain);
+        ::sync();
         const double syncedMs = timeMs([&] { syncedCopy(source, synced); });
         if (rep == 0)
             continue; // the first pass brings the file into the page cache
@@ -97,8 +105,8 @@ CopyFigures measureCopies(QList<Series>& series)
         gapSeries.ms << gapMs;
     }
     CopyFigures figures;
-    figures.bytes = QFileInfo(source).size();
-    if (QFileInfo(blocksCopy).size() != figures.bytes || QFileInfo(plain).size() != figures.bytes)
+    figures.bytes = bytes;
+    if (QFileInfo(blocksCopy).size() != bytes || !plainWhole)
         return figures;
     figures.blocksMbPerS = megabytesPerSecond(figures.bytes, blocks.percentile(50));
     figures.plainMbPerS = megabytesPerSecond(figures.bytes, plainSeries.percentile(50));
