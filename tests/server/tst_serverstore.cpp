@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <QLineEdit>
 #include <QtTest>
 
 class TestServerStore : public QObject
@@ -563,8 +564,9 @@ void TestServerStore::aSessionEndedInTheMiddleOfASaveWritesNothing()
 
 void TestServerStore::eachActionTellsAStoppedServerOnce_data()
 {
-    // The button is pressed on the main window, on its enrolment panel (filled in beforehand), or
-    // on the modal screen the main window's button `screen` opens (opened beforehand).
+    // The button is pressed on the main window, on one of its panels (the enrolment filled in,
+    // the settings menu or the clinic panel opened beforehand), or on the modal screen the main
+    // window's button `screen` opens (opened beforehand).
     QTest::addColumn<QString>("screen");
     QTest::addColumn<QString>("button");
     const auto row = [](const char* name, const char* screen, const char* button) {
@@ -581,6 +583,8 @@ void TestServerStore::eachActionTellsAStoppedServerOnce_data()
     row("code finder print", "Command4", "Command1");
     row("code finder history", "Command4", "CmdHistory");
     row("code finder group picture", "Command4", "CmdGroupPicture");
+    row("clinic panel", "Frame8", "Command67");
+    row("clinic save", "Frame9", "Command64");
 }
 
 // One press of a button with the server stopped: one box that says what did not happen, not one
@@ -612,6 +616,19 @@ void TestServerStore::eachActionTellsAStoppedServerOnce()
     } else if (screen == QLatin1String("Frame10")) {
         pressWithTheServerStopped(
             ScreenDriver::fillEnrolment(window, {.code = QStringLiteral("S2")}));
+    } else if (screen.startsWith(QLatin1String("Frame"))) {
+        for (const char* opening : {"Command9", "Command67"}) {
+            window.findChild<QAbstractButton*>(QLatin1String(opening))->click();
+            if (window.findChild<QWidget*>(screen)->isVisible())
+                break;
+        }
+        QWidget* panel = window.findChild<QWidget*>(screen);
+        QVERIFY(panel->isVisible());
+        if (auto* name = panel->findChild<QLineEdit*>(QStringLiteral("Text2"))) {
+            name->setFocus();
+            typeText(name, QStringLiteral("کلینیک تازه")); // something to save
+        }
+        pressWithTheServerStopped(&window);
     } else {
         ModalDriver driver;
         driver.then([&](QWidget* opened) {
