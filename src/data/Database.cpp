@@ -394,7 +394,7 @@ bool Database::open(QSqlDatabase& db, Access access)
     db.setConnectOptions(options);
     if (!db.open())
         return false;
-    if (sqlite3* native = sqliteHandleOf(db.driver())) {
+    if (sqlite3* native = sqliteHandle(db.driver())) {
         sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(native, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     }
@@ -404,6 +404,16 @@ bool Database::open(QSqlDatabase& db, Access access)
     for (const QString& pragma : pragmas)
         query.exec(pragma); // a file another program holds keeps its mode until it is released
     return true;
+}
+
+sqlite3* Database::sqliteHandle(const QSqlDriver* driver)
+{
+    if (!driver || !driver->isOpen())
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 QString Database::lastError(File file)

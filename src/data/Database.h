@@ -5,6 +5,9 @@
 #include <QSqlError>
 #include <QString>
 
+struct sqlite3;
+class QSqlDriver;
+
 // The two database files of the program folder: the settings file (one row: theme number,
 // clinic name and address) and the subject file (IDE, Answer, Print1). Paths are relative to
 // the working folder, which is the program folder.
@@ -70,6 +73,8 @@ class Database
     // defensive mode, schema code untrusted, a bounded wait on a busy file. False when the file
     // does not open. Nothing is written to the file.
     static bool open(QSqlDatabase& db, Access access);
+    // The SQLite connection behind an open driver; null when it is closed or not SQLite.
+    static sqlite3* sqliteHandle(const QSqlDriver* driver);
 
     // Checks both files (creating missing ones, removing what an interrupted restore left);
     // returns the Persian description of the first problem, or the empty text.

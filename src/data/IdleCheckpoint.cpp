@@ -1,10 +1,11 @@
 #include "data/IdleCheckpoint.h"
 
+#include "data/Database.h"
+
 #include <QCoreApplication>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QThread>
-#include <QVariant>
 
 #include <sqlite3.h>
 
@@ -47,16 +48,6 @@ bool checkpointBeside(const char* path)
 
 } // namespace
 
-sqlite3* sqliteHandleOf(const QSqlDriver* driver)
-{
-    if (!driver || !driver->isOpen())
-        return nullptr;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 IdleCheckpoint::Policy IdleCheckpoint::policy()
 {
     return currentPolicy();
@@ -71,7 +62,7 @@ void IdleCheckpoint::attach(const QSqlDatabase& db)
 {
     QSqlDriver* driver = db.driver();
     const QCoreApplication* application = QCoreApplication::instance();
-    sqlite3* handle = sqliteHandleOf(driver);
+    sqlite3* handle = Database::sqliteHandle(driver);
     if (!handle || !application || QThread::currentThread() != application->thread() ||
         driver->thread() != application->thread())
         return;
@@ -103,7 +94,7 @@ int IdleCheckpoint::committed(void* watcher, sqlite3* handle, const char* name, 
 void IdleCheckpoint::runWhenIdle()
 {
     // A connection closed meanwhile (its driver still held elsewhere) is left alone.
-    if (sqliteHandleOf(qobject_cast<QSqlDriver*>(parent())) != handle_)
+    if (Database::sqliteHandle(qobject_cast<QSqlDriver*>(parent())) != handle_)
         return;
     // SQLITE_BUSY, or frames a reader still needs: nothing lost, they stay in the log.
     if (!checkpointBeside(sqlite3_db_filename(handle_, "main")))

@@ -7,9 +7,6 @@ struct sqlite3;
 class QSqlDatabase;
 class QSqlDriver;
 
-// The SQLite connection behind a driver of ours; null when it is closed or not SQLite.
-sqlite3* sqliteHandleOf(const QSqlDriver* driver);
-
 // Carries a connection's write-ahead log into its database file while the user is idle, so
 // that a confirmed action waits for the one flush of its commit and no checkpoint (a flush of
 // the log, the pages written, a flush of the file) falls inside it. Each commit reports the

@@ -74,14 +74,6 @@ void enrolmentMomentFunction(sqlite3_context* context, int, sqlite3_value** valu
     sqlite3_result_text(context, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-sqlite3* nativeHandle(QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(handle.constData());
-    return nullptr;
-}
-
 bool fail(const QSqlQuery& query, QString* error)
 {
     if (error)
@@ -184,7 +176,7 @@ QDateTime enrolmentMoment(const QString& date, const QString& time, const QDateT
 
 bool seed(QSqlDatabase& db, QString* error)
 {
-    sqlite3* native = nativeHandle(db);
+    sqlite3* native = Database::sqliteHandle(db.driver());
     if (!native) {
         *error = QStringLiteral("not an SQLite connection");
         return false;

@@ -74,7 +74,6 @@ bool RecordSetGridModel::show(const RecordSet& records)
 QList<QVariantList> RecordSetGridModel::nextPage(bool* ok)
 {
     QList<QVariantList> page;
-    more_ = false;
     QSqlQuery query;
     if (records_)
         query = records_->selectPage(columns_, lastKey_, PageRows);

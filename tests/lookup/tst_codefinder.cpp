@@ -72,8 +72,8 @@ void enrolMany(int from, int to)
 // The work SQLite does (in steps of its virtual machine) while the code finder opens.
 qint64 stepsToOpenCodeFinder()
 {
-    const QVariant handle = Database::connection(Database::File::Subjects).driver()->handle();
-    auto* native = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* native =
+        Database::sqliteHandle(Database::connection(Database::File::Subjects).driver());
     qint64 steps = 0;
     sqlite3_progress_handler(
         native, 100,
