@@ -132,6 +132,9 @@ struct LookupIndex
     QString table;
     QString column;
     bool unique = false;
+
+    // As the first layout named it.
+    QString name() const { return table + QLatin1Char('_') + column; }
 };
 
 // Lookups by code and the code finder's selectors stay fast on large registries.
@@ -163,8 +166,8 @@ QStringList indexStatements(const QList<TableSchema>& tables, Dialect dialect)
     for (const LookupIndex& index : lookupIndexes(tables, dialect)) {
         statements << QStringLiteral("CREATE %1INDEX IF NOT EXISTS %2 ON %3 (%4)")
                           .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
-                               identifier(index.table + QLatin1Char('_') + index.column, dialect),
-                               identifier(index.table, dialect), identifier(index.column, dialect));
+                               identifier(index.name(), dialect), identifier(index.table, dialect),
+                               identifier(index.column, dialect));
     }
     return statements;
 }
@@ -176,12 +179,12 @@ QStringList serverRowOrderIndexStatements(const QList<TableSchema>& tables)
     for (const LookupIndex& index : lookupIndexes(tables, dialect)) {
         if (index.unique)
             continue;
-        const QString name = index.table + QLatin1Char('_') + index.column;
-        statements << QStringLiteral("DROP INDEX IF EXISTS %1").arg(identifier(name, dialect))
-                   << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
-                          .arg(identifier(name + QStringLiteral("_ID"), dialect),
-                               identifier(index.table, dialect), identifier(index.column, dialect),
-                               identifier(QStringLiteral("ID"), dialect));
+        statements
+            << QStringLiteral("DROP INDEX IF EXISTS %1").arg(identifier(index.name(), dialect))
+            << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3, %4)")
+                   .arg(identifier(index.name() + QStringLiteral("_ID"), dialect),
+                        identifier(index.table, dialect), identifier(index.column, dialect),
+                        identifier(QStringLiteral("ID"), dialect));
     }
     return statements;
 }
