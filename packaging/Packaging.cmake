@@ -8,6 +8,8 @@ set(SENVORA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/senvora)
 set(SENVORA_APPSTREAM_ID ir.senvora.senvora)
 
 install(TARGETS senvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The reading-aloud program, found by the application relative to its own executable.
+install(TARGETS senvora-speak RUNTIME DESTINATION ${SENVORA_LIBEXEC_DIR})
 
 # The program reads these as its read-only defaults, relative to its own folder
 # (bin/../share/senvora/themes), and copies them into the user's program folder.

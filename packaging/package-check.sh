@@ -51,6 +51,13 @@ done
 [ -f /usr/share/icons/hicolor/scalable/apps/senvora.svg ] || fail "scalable icon"
 [ -d /usr/share/senvora/themes ] || fail "installed theme defaults"
 
+say "the reading-aloud program reads a question to nowhere"
+speak=/usr/libexec/senvora/senvora-speak
+[ -x "$speak" ] || fail "no reading-aloud program $speak"
+printf 'آیا از زندگی خود راضی هستید؟' |
+    env -i PATH="$system_path" HOME="$home" SENVORA_AUDIO_DEVICE=null "$speak" ||
+    fail "the reading-aloud program ended with status $?"
+
 say "desktop-file-validate"
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
 say "appstreamcli validate --no-net"

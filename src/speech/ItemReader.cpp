@@ -1,18 +1,44 @@
 #include "speech/ItemReader.h"
 
-#include "speech/AudioPlayback.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+const QString programName = QStringLiteral("senvora-speak");
+
+} // namespace
 
 ItemReader::ItemReader(QObject* parent) : QObject(parent) {}
 
 ItemReader::~ItemReader()
 {
-    stop();
-    joinWorker();
+    if (!process_)
+        return;
+    process_->disconnect(this);
+    process_->kill();
+    process_->waitForFinished(); // a killed program ends at once, whatever it was doing
+}
+
+QString ItemReader::program()
+{
+    const QDir executables(QCoreApplication::applicationDirPath());
+    for (const QString& candidate :
+         {executables.filePath(programName),
+          executables.filePath(QStringLiteral(SENVORA_SPEAK_FROM_EXECUTABLE "/") + programName),
+          QStringLiteral(SENVORA_SPEAK_BUILT)}) {
+        const QFileInfo file(candidate);
+        if (file.isFile() && file.isExecutable())
+            return file.absoluteFilePath();
+    }
+    return {};
 }
 
 void ItemReader::toggle(const QString& text)
 {
-    if (reading_)
+    if (isReading())
         stop();
     else
         start(text);
@@ -20,37 +46,53 @@ void ItemReader::toggle(const QString& text)
 
 void ItemReader::stop()
 {
-    if (stop_)
-        stop_->store(true);
+    if (!process_)
+        return;
+    stopping_ = true;
+    process_->kill();
 }
 
 void ItemReader::start(const QString& text)
 {
-    joinWorker(); // the last reading has ended: its thread is done or about to be
-    stop_ = std::make_shared<std::atomic_bool>(false);
-    reading_ = true;
-    emit readingChanged(true);
-    worker_ = std::thread([this, text, stop = stop_] {
-        Speech::Audio audio;
-        Speech::Outcome outcome = Speech::synthesise(text, &audio, *stop);
-        if (outcome == Speech::Outcome::Done)
-            outcome = AudioPlayback::play(audio, *stop);
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { finished(outcome); }, Qt::QueuedConnection);
+    auto* process = new QProcess(this);
+    process_ = process;
+    stopping_ = false;
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    connect(process, &QProcess::finished, this,
+            [this, process](int status, QProcess::ExitStatus how) {
+                ended(process, how == QProcess::NormalExit ? Speech::fromExitStatus(status)
+                                                           : Speech::Outcome::UnusableVoice);
+            });
+    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            ended(process, Speech::Outcome::UnusableVoice);
     });
+    emit readingChanged(true);
+    const QString reader = program();
+    if (reader.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, process] { ended(process, Speech::Outcome::UnusableVoice); },
+            Qt::QueuedConnection);
+        return;
+    }
+    process->start(reader, {}, QIODevice::WriteOnly);
+    if (process_ != process)
+        return; // it could not start
+    process->write(text.toUtf8());
+    process->closeWriteChannel();
 }
 
-void ItemReader::finished(Speech::Outcome outcome)
+// A crash of the reading program is a voice the library cannot use: the test goes on.
+void ItemReader::ended(QProcess* process, Speech::Outcome outcome)
 {
-    joinWorker();
-    reading_ = false;
+    if (process != process_)
+        return;
+    process_ = nullptr;
+    process->deleteLater();
+    if (stopping_)
+        outcome = Speech::Outcome::Stopped;
     emit readingChanged(false);
     if (const QString problem = Speech::problem(outcome); !problem.isEmpty())
         emit unavailable(problem);
-}
-
-void ItemReader::joinWorker()
-{
-    if (worker_.joinable())
-        worker_.join();
 }

@@ -1,41 +1,43 @@
 #pragma once
 
-#include "speech/SpeechSynthesis.h"
+#include "speech/SpeechOutcome.h"
 
 #include <QObject>
 
-#include <atomic>
-#include <memory>
-#include <thread>
+class QProcess;
 
-// Reads a text aloud in Persian without holding up the screen: synthesis and playback run on a
-// thread of their own; what they end in comes back to the reader's thread as signals.
+// Reads a text aloud in Persian without holding up the screen or putting it at risk: synthesis
+// and playback run in a program of their own (senvora-speak: beside the application's
+// executable, in ../libexec/senvora from it, or where the build made it), so damaged voice data
+// that crashes or hangs the speech library ends only that program. What the reading ends in
+// comes back as signals.
 class ItemReader : public QObject
 {
     Q_OBJECT
 
   public:
     explicit ItemReader(QObject* parent = nullptr);
-    // Stops a reading under way and waits for its thread.
+    // Kills a reading under way.
     ~ItemReader() override;
 
-    bool isReading() const { return reading_; }
+    bool isReading() const { return process_ != nullptr; }
     // Starts reading text aloud; while a reading is under way, stops it instead.
     void toggle(const QString& text);
-    // Stops a reading under way (readingChanged follows once it has stopped).
+    // Stops a reading under way at once (readingChanged follows once its program has ended).
     void stop();
+
+    // The reading program, or the empty text when it is not installed.
+    static QString program();
 
   signals:
     void readingChanged(bool reading);
-    // There is no Persian voice or no sound device: problem says so in Persian.
+    // There is no usable Persian voice or no sound device: problem says so in Persian.
     void unavailable(const QString& problem);
 
   private:
     void start(const QString& text);
-    void finished(Speech::Outcome outcome);
-    void joinWorker();
+    void ended(QProcess* process, Speech::Outcome outcome);
 
-    std::thread worker_;
-    std::shared_ptr<std::atomic_bool> stop_;
-    bool reading_ = false;
+    QProcess* process_ = nullptr;
+    bool stopping_ = false;
 };

@@ -1,20 +1,27 @@
 // Reading the question aloud: the Persian voice makes speech of a length that fits the text;
 // the test screen's button never holds the screen up, tells once when there is no voice or no
-// sound device, and stops when the screen is left.
+// sound device, stops when the screen is left, and survives damaged voice data that crashes or
+// hangs the speech library: the answers on screen stay and are saved.
 
 #include "data/RecordSet.h"
 #include "questionnaire/Questionnaires.h"
-#include "speech/SpeechSynthesis.h"
+#include "speech/engine/SpeechSynthesis.h"
 #include "support/TestSupport.h"
 #include "testscreen/FrmTest.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QProcess>
+#include <QRadioButton>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <espeak-ng/espeak_ng.h>
+
 #include <cmath>
-#include <thread>
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,37 +77,6 @@ class ScopedEnvironment
     QList<Saved> saved_;
 };
 
-// Keeps the speech engine busy with a long synthesis (seconds even on a fast machine) until
-// released: a reading asked for meanwhile waits on its own thread, and the test acts before
-// it ends.
-class BusyEngine
-{
-  public:
-    BusyEngine()
-        : worker_([this] {
-              Speech::Audio audio;
-              Speech::synthesise(QStringLiteral("آیا از زندگی خود راضی هستید؟ ").repeated(300),
-                                 &audio, stop_);
-          })
-    {
-        holding_ = QTest::qWaitFor([] { return Speech::isBusy(); });
-    }
-    ~BusyEngine() { release(); }
-    void release()
-    {
-        stop_ = true;
-        if (worker_.joinable())
-            worker_.join();
-    }
-
-    bool holding() const { return holding_; }
-
-  private:
-    std::atomic_bool stop_ = false;
-    std::thread worker_;
-    bool holding_ = false;
-};
-
 // The test screen of an enrolled subject, started at its first item.
 struct StartedScreen
 {
@@ -124,9 +100,84 @@ struct StartedScreen
     {
         return screen->findChild<QLabel*>(QStringLiteral("SkinLbl5"))->text();
     }
+    // The id of the reading program of the reading under way.
+    qint64 readerId() const
+    {
+        const QProcess* reader = screen->findChild<QProcess*>();
+        return reader ? reader->processId() : 0;
+    }
 };
 
+// Whether a process of that id still exists (a zombie not yet collected counts).
+bool processExists(qint64 id)
+{
+    return ::kill(static_cast<pid_t>(id), 0) == 0;
+}
+
+// The installed voice's files that the Persian voice reads, copied into a folder of their own
+// and then damaged as the test asks.
+class VoiceCopy
+{
+  public:
+    VoiceCopy()
+    {
+        espeak_ng_InitializePath(nullptr);
+        const char* installed = nullptr;
+        espeak_Info(&installed);
+        const QDir from(QFile::decodeName(installed));
+        const QDir to(dir_.path());
+        ok_ = to.mkpath(QStringLiteral("lang/ira"));
+        for (const char* name :
+             {"phontab", "phonindex", "phondata", "intonations", "fa_dict", "lang/ira/fa"})
+            ok_ = ok_ &&
+                  QFile::copy(from.filePath(QLatin1String(name)), to.filePath(QLatin1String(name)));
+    }
+    bool ok() const { return ok_; }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+  private:
+    QTemporaryDir dir_;
+    bool ok_ = false;
+};
+
+using Damage = std::function<bool(const VoiceCopy&)>;
+
+bool resize(const QString& path, qint64 size)
+{
+    QFile file(path);
+    return file.resize(size);
+}
+
+bool replaceWithFolder(const QString& path)
+{
+    return QFile::remove(path) && QDir().mkdir(path);
+}
+
+bool makePipe(const QString& path)
+{
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool fillWithNoise(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray noise(file.size(), Qt::Uninitialized);
+    QRandomGenerator random(1);
+    for (char& byte : noise)
+        byte = static_cast<char>(random.bounded(256));
+    file.seek(0);
+    return file.write(noise) == noise.size();
+}
+
+using Leave = std::function<void(StartedScreen&)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(Leave)
 
 class TestReadAloud : public QObject
 {
@@ -138,7 +189,10 @@ class TestReadAloud : public QObject
     void stoppedSynthesisGivesNoSound();
     void buttonReadsWithoutHoldingTheScreen_data();
     void buttonReadsWithoutHoldingTheScreen();
-    void leavingTheScreenStopsTheReading();
+    void damagedVoiceLeavesTheTestAsItWas_data();
+    void damagedVoiceLeavesTheTestAsItWas();
+    void hungReadingIsLeftAtOnce_data();
+    void hungReadingIsLeftAtOnce();
 };
 
 void TestReadAloud::itemBecomesSpeechOfFittingLength_data()
@@ -202,8 +256,6 @@ void TestReadAloud::buttonReadsWithoutHoldingTheScreen()
     QFETCH(QByteArray, device);
     QFETCH(QString, notice);
     StartedScreen started;
-    BusyEngine engine;
-    QVERIFY(engine.holding());
     QTemporaryDir emptyVoiceFolder;
     ScopedEnvironment environment;
     if (!voiceInstalled)
@@ -216,10 +268,9 @@ void TestReadAloud::buttonReadsWithoutHoldingTheScreen()
     ModalDriver driver;
     driver.box();
     read->click();
-    // The click returned while the engine was still busy: it did not wait for the reading.
-    QVERIFY(Speech::isBusy());
+    // The click returned with the reading under way.
     QCOMPARE(read->text(), stopCaption);
-    engine.release();
+    QVERIFY(started.screen->findChild<QProcess*>());
     QTRY_COMPARE(read->text(), readCaption);
     if (notice.isEmpty()) {
         QVERIFY(driver.boxes().isEmpty());
@@ -235,30 +286,110 @@ void TestReadAloud::buttonReadsWithoutHoldingTheScreen()
     QCOMPARE(driver.boxes().size(), notice.isEmpty() ? 0 : 1);
 }
 
-// Closing the screen, or destroying it, while it reads: the reading stops before it reaches
-// the sound device (which is missing here, and would be told), nothing waits or crashes.
-void TestReadAloud::leavingTheScreenStopsTheReading()
+void TestReadAloud::damagedVoiceLeavesTheTestAsItWas_data()
 {
+    QTest::addColumn<Damage>("damage");
+    QTest::addColumn<QString>("notice");
+    const QString unusable = Speech::problem(Speech::Outcome::UnusableVoice);
+    QTest::newRow("intact copy") << Damage([](const VoiceCopy&) { return true; }) << QString();
+    QTest::newRow("phondata cut to a tenth") << Damage([](const VoiceCopy& voice) {
+        const QString path = voice.file(QStringLiteral("phondata"));
+        return resize(path, QFileInfo(path).size() / 10);
+    }) << unusable;
+    QTest::newRow("empty phontab") << Damage([](const VoiceCopy& voice) {
+        return resize(voice.file(QStringLiteral("phontab")), 0);
+    }) << unusable;
+    QTest::newRow("phonindex of noise") << Damage([](const VoiceCopy& voice) {
+        return fillWithNoise(voice.file(QStringLiteral("phonindex")));
+    }) << unusable;
+    QTest::newRow("phontab of noise") << Damage([](const VoiceCopy& voice) {
+        return fillWithNoise(voice.file(QStringLiteral("phontab")));
+    }) << unusable;
+    QTest::newRow("phondata a pipe") << Damage([](const VoiceCopy& voice) {
+        const QString path = voice.file(QStringLiteral("phondata"));
+        return QFile::remove(path) && makePipe(path);
+    }) << unusable;
+    QTest::newRow("a pipe among the voice settings") << Damage([](const VoiceCopy& voice) {
+        return makePipe(voice.file(QStringLiteral("lang/ira/xx")));
+    }) << unusable;
+    QTest::newRow("Persian dictionary a folder") << Damage([](const VoiceCopy& voice) {
+        return replaceWithFolder(voice.file(QStringLiteral("fa_dict")));
+    }) << unusable;
+}
+
+// Voice data that crashes or hangs the speech library: the application goes on, says once that
+// the voice cannot be used, the answer chosen but not yet saved is still on screen and Save and
+// exit saves it. An intact copy of the voice reads as the installed one does.
+void TestReadAloud::damagedVoiceLeavesTheTestAsItWas()
+{
+    QFETCH(Damage, damage);
+    QFETCH(QString, notice);
+    const VoiceCopy voice;
+    QVERIFY(voice.ok());
+    QVERIFY(damage(voice));
+    ScopedEnvironment environment;
+    environment.set("SENVORA_SPEECH_DATA", voice.path().toUtf8());
+    environment.set("SENVORA_AUDIO_DEVICE", silentDevice);
+    StartedScreen started;
+    started.button("Option1")->click();
+    started.button("CmdNext")->click();
+    started.button("Option2")->click(); // chosen, not yet saved
+
+    ModalDriver driver;
+    driver.box();
+    QAbstractButton* read = started.button("CmdReadAloud");
+    read->click();
+    QTRY_COMPARE(read->text(), readCaption);
+    if (notice.isEmpty()) {
+        QVERIFY(driver.boxes().isEmpty());
+        QVERIFY(read->isEnabled());
+    } else {
+        QTRY_VERIFY(driver.done());
+        QCOMPARE(driver.lastText(), notice);
+        QVERIFY(!read->isEnabled());
+    }
+    QCOMPARE(started.question(), Questionnaires::geriatricDepression().itemText(2));
+    QVERIFY(started.button("Option2")->isChecked());
+    started.button("Command5")->click();
+    QVERIFY(!started.screen->isVisible());
+    QCOMPARE(Fixture::answerOf(code, 1), QStringLiteral("1"));
+    QCOMPARE(Fixture::answerOf(code, 2), QStringLiteral("0"));
+}
+
+void TestReadAloud::hungReadingIsLeftAtOnce_data()
+{
+    QTest::addColumn<Leave>("leave");
+    QTest::newRow("second click") << Leave(
+        [](StartedScreen& s) { s.button("CmdReadAloud")->click(); });
+    QTest::newRow("next item") << Leave([](StartedScreen& s) { s.button("CmdNext")->click(); });
+    QTest::newRow("save and exit")
+        << Leave([](StartedScreen& s) { s.button("Command5")->click(); });
+    QTest::newRow("screen destroyed") << Leave([](StartedScreen& s) { s.screen.reset(); });
+}
+
+// A reading whose program hangs (stopped by a signal the moment it starts, as one stuck in the
+// speech library would be): each way of leaving it returns at once, ends the program, and tells
+// nothing; the reading program never outlives the screen. A missing sound device would be told,
+// were it reached.
+void TestReadAloud::hungReadingIsLeftAtOnce()
+{
+    QFETCH(Leave, leave);
     ScopedEnvironment environment;
     environment.set("SENVORA_AUDIO_DEVICE", "senvora-no-such-device");
     StartedScreen started;
     ModalDriver driver;
     driver.box();
-    {
-        BusyEngine engine;
-        started.button("CmdReadAloud")->click();
-        started.button("Command5")->click();
-        QVERIFY(!started.screen->isVisible());
-    }
-    QTRY_COMPARE(started.button("CmdReadAloud")->text(), readCaption);
-    QVERIFY(driver.boxes().isEmpty());
-
-    started.screen->show();
-    BusyEngine engine;
     started.button("CmdReadAloud")->click();
-    engine.release(); // the reading goes on on its own thread
-    started.screen.reset();
-    QCoreApplication::processEvents();
+    const qint64 id = started.readerId();
+    QVERIFY(id > 0);
+    QVERIFY(::kill(static_cast<pid_t>(id), SIGSTOP) == 0);
+
+    leave(started);
+    if (started.screen) {
+        QTRY_COMPARE(started.button("CmdReadAloud")->text(), readCaption);
+        QVERIFY(started.button("CmdReadAloud")->isEnabled());
+    }
+    QTRY_VERIFY(!processExists(id));
     QVERIFY(driver.boxes().isEmpty());
 }
 

@@ -1,4 +1,4 @@
-#include "speech/AudioPlayback.h"
+#include "speech/engine/AudioPlayback.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,9 @@
-#include "speech/SpeechSynthesis.h"
+#include "speech/engine/SpeechSynthesis.h"
+
+#include "speech/engine/VoiceData.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <espeak-ng/espeak_ng.h>
 
@@ -26,14 +29,6 @@ struct Job
 
 // The synthesis under way (under engineLock()): where the library's callback puts its samples.
 Job current;
-std::atomic_bool busy = false;
-
-// Marks the engine busy while a synthesis holds it.
-struct BusyMark
-{
-    BusyMark() { busy = true; }
-    ~BusyMark() { busy = false; }
-};
 
 int collect(short* samples, int count, espeak_EVENT*)
 {
@@ -44,29 +39,34 @@ int collect(short* samples, int count, espeak_EVENT*)
     return 0;
 }
 
-// Loads the engine and the Persian voice from the data folder, again only when the folder has
-// changed since the last success.
-bool prepare()
+// Loads the engine and the Persian voice from the data folder once its files have passed the
+// check, again only when the folder has changed since the last success.
+Outcome prepare()
 {
     static QByteArray loadedFrom;
     static bool loaded = false;
     const QByteArray folder = qgetenv("SENVORA_SPEECH_DATA");
     if (loaded && folder == loadedFrom)
-        return true;
+        return Outcome::Done;
     loaded = false;
     espeak_ng_InitializePath(folder.isEmpty() ? nullptr : folder.constData());
+    const char* resolved = nullptr;
+    espeak_Info(&resolved);
+    if (const Outcome checked = VoiceData::check(QFile::decodeName(resolved));
+        checked != Outcome::Done)
+        return checked;
     espeak_ng_ERROR_CONTEXT context = nullptr;
     const espeak_ng_STATUS status = espeak_ng_Initialize(&context);
     espeak_ng_ClearErrorContext(&context);
     if (status != ENS_OK ||
         espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
-        return false;
+        return Outcome::UnusableVoice;
     espeak_SetSynthCallback(collect);
     if (espeak_ng_SetVoiceByName("fa") != ENS_OK)
-        return false;
+        return Outcome::UnusableVoice;
     loadedFrom = folder;
     loaded = true;
-    return true;
+    return Outcome::Done;
 }
 
 } // namespace
@@ -74,11 +74,10 @@ bool prepare()
 Outcome synthesise(const QString& text, Audio* audio, const std::atomic_bool& stop)
 {
     const std::lock_guard<std::mutex> hold(engineLock());
-    const BusyMark mark;
     audio->samples.clear();
     audio->sampleRate = 0;
-    if (!prepare())
-        return Outcome::NoVoice;
+    if (const Outcome prepared = prepare(); prepared != Outcome::Done)
+        return prepared;
     if (stop.load())
         return Outcome::Stopped;
     audio->sampleRate = espeak_ng_GetSampleRate();
@@ -90,29 +89,7 @@ Outcome synthesise(const QString& text, Audio* audio, const std::atomic_bool& st
     current = {};
     if (stop.load() || status == ENS_SPEECH_STOPPED)
         return Outcome::Stopped;
-    return status == ENS_OK ? Outcome::Done : Outcome::NoVoice;
-}
-
-bool isBusy()
-{
-    return busy;
-}
-
-QString problem(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::NoVoice:
-        return QStringLiteral(
-            "صدای فارسی برای خواندن پرسش‌ها روی این رایانه نصب نیست "
-            "(بستهٔ espeak-ng-data). پرسش را برای آزمودنی بخوانید.");
-    case Outcome::NoAudioDevice:
-        return QStringLiteral("دستگاه پخش صدا روی این رایانه پیدا نشد. بلندگو یا هدفون را "
-                              "وصل کنید، یا پرسش را برای آزمودنی بخوانید.");
-    case Outcome::Done:
-    case Outcome::Stopped:
-        break;
-    }
-    return {};
+    return status == ENS_OK ? Outcome::Done : Outcome::UnusableVoice;
 }
 
 } // namespace Speech

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "speech/SpeechSynthesis.h"
+#include "speech/engine/SpeechSynthesis.h"
 
 #include <atomic>
 
