@@ -154,9 +154,9 @@ bool replaceWithFolder(const QString& path)
     return QFile::remove(path) && QDir().mkdir(path);
 }
 
-bool makePipe(const QString& path)
+bool replaceWithPipe(const QString& path)
 {
-    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    return QFile::remove(path) && ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
 bool fillWithNoise(const QString& path)
@@ -306,11 +306,7 @@ void TestReadAloud::damagedVoiceLeavesTheTestAsItWas_data()
         return fillWithNoise(voice.file(QStringLiteral("phontab")));
     }) << unusable;
     QTest::newRow("phondata a pipe") << Damage([](const VoiceCopy& voice) {
-        const QString path = voice.file(QStringLiteral("phondata"));
-        return QFile::remove(path) && makePipe(path);
-    }) << unusable;
-    QTest::newRow("a pipe among the voice settings") << Damage([](const VoiceCopy& voice) {
-        return makePipe(voice.file(QStringLiteral("lang/ira/xx")));
+        return replaceWithPipe(voice.file(QStringLiteral("phondata")));
     }) << unusable;
     QTest::newRow("Persian dictionary a folder") << Damage([](const VoiceCopy& voice) {
         return replaceWithFolder(voice.file(QStringLiteral("fa_dict")));

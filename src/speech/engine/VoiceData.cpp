@@ -1,7 +1,6 @@
 #include "speech/engine/VoiceData.h"
 
 #include <QByteArray>
-#include <QDirIterator>
 #include <QFile>
 
 #include <cerrno>
@@ -16,13 +15,8 @@ namespace {
 constexpr const char* voiceFiles[] = {"phontab",     "phonindex", "phondata",
                                       "intonations", "fa_dict",   "lang/ira/fa"};
 
-// The folders of voice settings: the library opens every file in them when it looks a voice up.
-constexpr const char* settingsFolders[] = {"lang", "voices"};
-
-// Far above the largest file of any espeak-ng voice (a few megabytes), and far above the number
-// of files in the settings folders (a few hundred).
+// Far above the largest file of any espeak-ng voice (a few megabytes).
 constexpr off_t largestFile = off_t(64) << 20;
-constexpr int mostSettingsFiles = 10000;
 
 bool isVoiceFile(const struct stat& status)
 {
@@ -55,25 +49,6 @@ Found examine(const QByteArray& path)
     return usable ? Found::Usable : Found::Unusable;
 }
 
-// Every entry of a settings folder, links followed, is a folder or a voice file.
-bool settingsAreUsable(const QString& folder)
-{
-    QDirIterator entries(folder,
-                         QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
-                         QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
-    for (int count = 0; entries.hasNext(); ++count) {
-        const QByteArray path = QFile::encodeName(entries.next());
-        struct stat status
-        {
-        };
-        if (count >= mostSettingsFiles || ::stat(path.constData(), &status) != 0)
-            return false;
-        if (!S_ISDIR(status.st_mode) && examine(path) != Found::Usable)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 Speech::Outcome check(const QString& folder)
@@ -87,8 +62,6 @@ Speech::Outcome check(const QString& folder)
         anyFound = anyFound || found != Found::Missing;
         allUsable = allUsable && found == Found::Usable;
     }
-    for (const char* name : settingsFolders)
-        allUsable = allUsable && settingsAreUsable(folder + QLatin1Char('/') + QLatin1String(name));
     if (allUsable)
         return Speech::Outcome::Done;
     return anyFound ? Speech::Outcome::UnusableVoice : Speech::Outcome::NoVoice;

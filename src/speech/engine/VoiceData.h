@@ -9,10 +9,9 @@
 // exhaust the reading.
 namespace VoiceData {
 
-// Done when each file the Persian voice reads, and each file in the folders of voice settings
-// (which the library opens to look a voice up), is a regular file (links followed) of a size a
-// voice's files can have and can be opened for reading; NoVoice when none of the Persian
-// voice's files is there; else UnusableVoice.
+// Done when each file is a regular file (links followed) of a size a voice's files can have and
+// can be opened for reading; NoVoice when none of them is there; else UnusableVoice. (The
+// library itself passes over what is not a regular file when it looks a voice up.)
 Speech::Outcome check(const QString& folder);
 
 } // namespace VoiceData
