@@ -174,6 +174,23 @@ bool fillWithNoise(const QString& path)
 
 using Leave = std::function<void(StartedScreen&)>;
 
+// The reading has ended: with no notice and the button on, or with the notice told once and
+// the button off, saying why.
+void expectReadingEnded(const QAbstractButton* read, const ModalDriver& driver,
+                        const QString& notice)
+{
+    QTRY_COMPARE(read->text(), readCaption);
+    if (notice.isEmpty()) {
+        QVERIFY(driver.boxes().isEmpty());
+        QVERIFY(read->isEnabled());
+    } else {
+        QTRY_VERIFY(driver.done());
+        QCOMPARE(driver.texts(), QStringList{notice});
+        QVERIFY(!read->isEnabled());
+        QCOMPARE(read->toolTip(), notice);
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
@@ -271,16 +288,9 @@ void TestReadAloud::buttonReadsWithoutHoldingTheScreen()
     // The click returned with the reading under way.
     QCOMPARE(read->text(), stopCaption);
     QVERIFY(started.screen->findChild<QProcess*>());
-    QTRY_COMPARE(read->text(), readCaption);
-    if (notice.isEmpty()) {
-        QVERIFY(driver.boxes().isEmpty());
-        QVERIFY(read->isEnabled());
-    } else {
-        QTRY_VERIFY(driver.done());
-        QCOMPARE(driver.lastText(), notice);
-        QVERIFY(!read->isEnabled());
-        QCOMPARE(read->toolTip(), notice);
-    }
+    expectReadingEnded(read, driver, notice);
+    if (QTest::currentTestFailed())
+        return;
     started.button("CmdNext")->click();
     QCOMPARE(started.question(), Questionnaires::geriatricDepression().itemText(2));
     QCOMPARE(driver.boxes().size(), notice.isEmpty() ? 0 : 1);
@@ -335,15 +345,9 @@ void TestReadAloud::damagedVoiceLeavesTheTestAsItWas()
     driver.box();
     QAbstractButton* read = started.button("CmdReadAloud");
     read->click();
-    QTRY_COMPARE(read->text(), readCaption);
-    if (notice.isEmpty()) {
-        QVERIFY(driver.boxes().isEmpty());
-        QVERIFY(read->isEnabled());
-    } else {
-        QTRY_VERIFY(driver.done());
-        QCOMPARE(driver.lastText(), notice);
-        QVERIFY(!read->isEnabled());
-    }
+    expectReadingEnded(read, driver, notice);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(started.question(), Questionnaires::geriatricDepression().itemText(2));
     QVERIFY(started.button("Option2")->isChecked());
     started.button("Command5")->click();
