@@ -17,9 +17,13 @@ ItemReader::~ItemReader()
 {
     if (!process_)
         return;
+    // Nothing waits for the killed program here (one stuck in a read from a dead network folder
+    // may take its time to end): it is collected, and its process object deleted, once it has
+    // ended.
     process_->disconnect(this);
+    process_->setParent(nullptr);
+    connect(process_, &QProcess::finished, process_, &QObject::deleteLater);
     process_->kill();
-    process_->waitForFinished(); // a killed program ends at once, whatever it was doing
 }
 
 QString ItemReader::program()

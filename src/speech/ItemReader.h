@@ -17,7 +17,7 @@ class ItemReader : public QObject
 
   public:
     explicit ItemReader(QObject* parent = nullptr);
-    // Kills a reading under way.
+    // Kills a reading under way, without waiting for its program to end.
     ~ItemReader() override;
 
     bool isReading() const { return process_ != nullptr; }
