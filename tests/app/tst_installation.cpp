@@ -97,6 +97,11 @@ void TestInstallation::commandLine()
         QVERIFY2(out.contains(text), qPrintable(out));
     for (const QString& text : errors)
         QVERIFY2(err.contains(text), qPrintable(err));
+    // A refusal is one line: Persian, a dash, English.
+    if (status != 0)
+        QVERIFY2(err.count(QLatin1Char('\n')) == 1 && err.endsWith(QLatin1Char('\n')) &&
+                     err.contains(QStringLiteral(" — ")),
+                 qPrintable(err));
     if (output.isEmpty())
         QVERIFY2(out.isEmpty(), qPrintable(out));
     // Answering the command line never creates the program folder's contents.
