@@ -120,8 +120,8 @@ PartialFile::~PartialFile()
 void PartialFile::removeStale(const QString& folder)
 {
     const QDir dir(folder);
-    const QStringList entries =
-        dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    // Regular files only: no link, folder, pipe or device is ever opened.
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
     for (const QString& entry : entries) {
         if (!isPartialName(entry))
             continue;
