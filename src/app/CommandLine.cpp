@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cstdio>
 
@@ -8,16 +10,45 @@ namespace CommandLine {
 
 namespace {
 
-QString refusalOf(const QCommandLineParser& parser)
+// The option that the last argument names when it is one that takes a value, which is then
+// missing; the empty text otherwise.
+QString optionMissingValue(const QStringList& arguments, const QList<QCommandLineOption>& valued)
 {
-    const QString hint = QStringLiteral("\nفهرست گزینه‌ها: senvora --help");
+    if (arguments.size() < 2)
+        return {};
+    QString name = arguments.constLast();
+    while (name.startsWith(QLatin1Char('-')))
+        name.remove(0, 1);
+    for (const QCommandLineOption& option : valued) {
+        if (option.names().contains(name))
+            return QStringLiteral("--") + name;
+    }
+    return {};
+}
+
+QString refusalOf(const QCommandLineParser& parser, const QStringList& arguments,
+                  const QList<QCommandLineOption>& valued)
+{
+    const QString persianHint = QStringLiteral("؛ فهرست گزینه‌ها: senvora --help");
+    const QString englishHint = QStringLiteral("; see senvora --help");
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
-        return QStringLiteral("گزینه‌ی «%1» شناخته نیست.")
-                   .arg(unknown.constFirst()) +
-               hint;
+        return ExportCommand::refusal(
+            QStringLiteral("گزینه‌ی «%1» شناخته نیست")
+                    .arg(unknown.constFirst()) +
+                persianHint,
+            QStringLiteral("unknown option \"%1\"").arg(unknown.constFirst()) + englishHint);
+    if (const QString option = optionMissingValue(arguments, valued); !option.isEmpty())
+        return ExportCommand::refusal(
+            QStringLiteral("پس از گزینه‌ی «%1» مقدار آن نیامده است")
+                    .arg(option) +
+                persianHint,
+            QStringLiteral("missing value after %1").arg(option) + englishHint);
     if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
-        return QStringLiteral("ورودی «%1» شناخته نیست.").arg(extra.constFirst()) + hint;
-    return parser.errorText() + hint;
+        return ExportCommand::refusal(
+            QStringLiteral("ورودی «%1» شناخته نیست").arg(extra.constFirst()) + persianHint,
+            QStringLiteral("unexpected argument \"%1\"").arg(extra.constFirst()) + englishHint);
+    return ExportCommand::refusal(QStringLiteral("خط فرمان خوانده نشد") + persianHint,
+                                  parser.errorText() + englishHint);
 }
 
 bool namesQtOption(const QStringList& arguments)
@@ -98,9 +129,12 @@ Request exportRequest(const QCommandLineParser& parser, const ExportOptions& opt
     const auto valueOf = [&parser](const QCommandLineOption& option) {
         return parser.isSet(option) ? parser.value(option) : QString();
     };
+    // A relative name is taken from the folder the program was started in, before the program
+    // folder becomes the working folder.
+    const QString file = parser.value(options.file);
     Request request{Action::Export, {}};
-    request.exportOptions = {parser.value(options.file), valueOf(options.group),
-                             valueOf(options.from), valueOf(options.to)};
+    request.exportOptions = {file.isEmpty() ? file : QFileInfo(file).absoluteFilePath(),
+                             valueOf(options.group), valueOf(options.from), valueOf(options.to)};
     return request;
 }
 
@@ -117,11 +151,17 @@ void print(std::FILE* stream, const QString& text)
 Request read(const QStringList& arguments, const QString& version)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Senvora: geriatric depression screening (GDS-15) for psychology "
-                       "clinics.\nWith no options, starts the application on the user's "
-                       "program folder (SENVORA_HOME, or ~/.local/share/Senvora).\nQt's own "
-                       "options (-platform, -style, ...) are accepted too."));
+    parser.setApplicationDescription(QStringLiteral(
+        "Senvora: geriatric depression screening (GDS-15) for psychology clinics.\n"
+        "With no options, starts the application on the program folder, which holds the\n"
+        "databases (DBM), the backups (Back) and the themes. The program folder is:\n"
+        "  the folder SENVORA_HOME names, when it is set;\n"
+        "  else the executable's own folder, when it holds a DBM folder (a portable copy,\n"
+        "  e.g. on a USB stick);\n"
+        "  else ~/.local/share/Senvora (or $XDG_DATA_HOME/Senvora).\n"
+        "--export reads the same program folder; a relative FILE is taken from the current\n"
+        "folder.\n"
+        "Qt's own options (-platform, -style, ...) are accepted too."));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows these options."));
     const QCommandLineOption showVersion({QStringLiteral("v"), QStringLiteral("version")},
@@ -138,11 +178,35 @@ Request read(const QStringList& arguments, const QString& version)
     if (parser.isSet(showVersion))
         return {Action::ShowVersion, QStringLiteral("Senvora ") + version};
     if (!understood) {
-        Request refusal{Action::Refuse, refusalOf(parser)};
+        Request refusal{Action::Refuse,
+                        refusalOf(parser, arguments,
+                                  {exporting.file, exporting.group, exporting.from, exporting.to})};
         refusal.mayBeQt = namesQtOption(arguments.mid(1));
         return refusal;
     }
     return exportRequest(parser, exporting);
+}
+
+Request read(int argc, char* argv[], const QString& version)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        arguments << utf8(QByteArrayView(argv[i]));
+        // A name in another encoding cannot be told to the file system as a text: it would be
+        // written under another name. (The program's own path is not an argument.)
+        if (i > 0 && utf8.hasError())
+            return {
+                Action::Refuse,
+                ExportCommand::refusal(
+                    QStringLiteral(
+                        "ورودی «%1» با نویسه‌های UTF-8 نوشته نشده است؛ نام "
+                        "پرونده را با نویسه‌های UTF-8 بدهید")
+                        .arg(arguments.constLast()),
+                    QStringLiteral("argument \"%1\" is not UTF-8 text")
+                        .arg(arguments.constLast()))};
+    }
+    return read(arguments, version);
 }
 
 int answer(const Request& request)

@@ -28,8 +28,12 @@ struct Request
     bool mayBeQt = false;
 };
 
-// arguments: the program name first, as QCoreApplication::arguments() gives them.
+// arguments: the program name first, as QCoreApplication::arguments() gives them. Every refusal
+// is one line, Persian and then English. The export's file is made absolute here, against the
+// folder the program was started in.
 Request read(const QStringList& arguments, const QString& version);
+// The same for the arguments as main() gets them; an argument that is not UTF-8 is refused.
+Request read(int argc, char* argv[], const QString& version);
 
 // Prints the request's text (help and version on standard output, a refusal on standard
 // error) and returns the exit status.

@@ -38,12 +38,16 @@ class FirstFrameExit : public QObject
     }
 };
 
-static QStringList argumentsOf(int argc, char* argv[])
+// The export runs in the program folder (its file was made absolute when the command line was
+// read).
+static int exportInProgramFolder(const CommandLine::Request& request)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
+    if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate()); !problem.isEmpty())
+        return CommandLine::answer(
+            {CommandLine::Action::Refuse,
+             ExportCommand::refusal(problem,
+                                    QStringLiteral("the program folder cannot be prepared"))});
+    return CommandLine::answer(request);
 }
 
 int main(int argc, char* argv[])
@@ -51,26 +55,22 @@ int main(int argc, char* argv[])
     const QString version = QStringLiteral(SENVORA_VERSION);
     // --help, --version, --export and options that are nobody's are answered before a display
     // is needed.
-    const auto request = CommandLine::read(argumentsOf(argc, argv), version);
+    const auto request = CommandLine::read(argc, argv, version);
     if (request.action == CommandLine::Action::ShowHelp ||
         request.action == CommandLine::Action::ShowVersion ||
         (request.action == CommandLine::Action::Refuse && !request.mayBeQt))
         return CommandLine::answer(request);
     if (request.action == CommandLine::Action::Export) {
-        // The export runs on a core application in the program folder.
+        // The export needs no display: a core application.
         QCoreApplication core(argc, argv);
-        if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate());
-            !problem.isEmpty())
-            return CommandLine::answer(
-                {CommandLine::Action::Refuse,
-                 problem + QStringLiteral(" — the program folder cannot be prepared")});
-        return CommandLine::answer(request);
+        return exportInProgramFolder(request);
     }
     QApplication app(argc, argv);
     // Qt has now taken its own options (-platform, -style, …) out; the rest must be ours.
     if (const auto remaining = CommandLine::read(QCoreApplication::arguments(), version);
         remaining.action != CommandLine::Action::Run)
-        return CommandLine::answer(remaining);
+        return remaining.action == CommandLine::Action::Export ? exportInProgramFolder(remaining)
+                                                               : CommandLine::answer(remaining);
     if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate()); !problem.isEmpty())
         return refuse(problem);
     if (const QString problem = Database::verify(); !problem.isEmpty())

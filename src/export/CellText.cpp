@@ -1,11 +1,42 @@
 #include "export/CellText.h"
 
+#include <algorithm>
+
 namespace CellText {
+
+namespace {
+
+// Characters a spreadsheet may skip, or show as nothing, before it reads a formula: NUL and
+// the other control characters (tab, CR, LF among them), the invisible format characters
+// (direction marks, the byte-order mark, joiners) and every kind of blank.
+bool isSkippable(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Space:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 bool looksLikeFormula(const QString& text)
 {
-    static const QString starts = QStringLiteral("=+-@\t\r");
-    return !text.isEmpty() && starts.contains(text.front());
+    // The signs that start a formula, and their full-width forms.
+    static const QString starts = QStringLiteral("=+-@\uFF1D\uFF0B\uFF0D\uFF20");
+    const auto first = std::find_if_not(text.cbegin(), text.cend(), isSkippable);
+    return first != text.cend() && starts.contains(*first);
+}
+
+QString withoutNul(const QString& text)
+{
+    QString clean = text;
+    return clean.replace(QChar(0), QChar(QChar::ReplacementCharacter));
 }
 
 QString neutralised(const QString& text)
@@ -15,9 +46,7 @@ QString neutralised(const QString& text)
 
 QByteArray boundedUtf8(const QString& text, int maxBytes)
 {
-    QString clean = text;
-    clean.replace(QChar(0), QChar(QChar::ReplacementCharacter));
-    QByteArray bytes = clean.toUtf8();
+    QByteArray bytes = withoutNul(text).toUtf8();
     if (bytes.size() <= maxBytes)
         return bytes;
     int end = maxBytes;

@@ -7,7 +7,7 @@ namespace {
 QString field(const QString& text)
 {
     static const QString special = QStringLiteral(",\"\r\n");
-    QString value = CellText::neutralised(text);
+    QString value = CellText::withoutNul(CellText::neutralised(text));
     if (std::none_of(value.cbegin(), value.cend(), [](QChar c) { return special.contains(c); }))
         return value;
     value.replace(QLatin1Char('"'), QLatin1String("\"\""));
@@ -16,10 +16,9 @@ QString field(const QString& text)
 
 } // namespace
 
-bool CsvWriter::begin(const QString& path, int, const QList<int>&)
+bool CsvWriter::begin(int descriptor, int, const QList<int>&)
 {
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file_.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return fail(file_.errorString());
     if (file_.write("\xEF\xBB\xBF") != 3)
         return fail(file_.errorString());

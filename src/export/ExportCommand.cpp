@@ -9,10 +9,18 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cstdio>
 
 namespace ExportCommand {
+
+QString refusal(const QString& persian, const QString& english)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
+    QString line = persian + QStringLiteral(" — ") + english;
+    return line.replace(breaks, QStringLiteral(" "));
+}
 
 namespace {
 
@@ -25,7 +33,7 @@ void printLine(std::FILE* stream, const QString& text)
 
 int refuse(const QString& persian, const QString& english, int status = 1)
 {
-    printLine(stderr, persian + QStringLiteral(" — ") + english);
+    printLine(stderr, refusal(persian, english));
     return status;
 }
 

@@ -19,4 +19,8 @@ struct Options
 // error, Persian and then English.
 int run(const Options& options);
 
+// A refusal as the command line tells it: one line, the Persian and then the English after a
+// dash (line breaks inside either become blanks).
+QString refusal(const QString& persian, const QString& english);
+
 } // namespace ExportCommand

@@ -1,13 +1,12 @@
 #include "export/ExportJob.h"
 
-#include "data/DurableFile.h"
 #include "export/ExportSource.h"
+#include "export/PartialFile.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
-ExportJob::ExportJob() = default;
+ExportJob::ExportJob() : partial_(std::make_unique<PartialFile>()) {}
 
 std::optional<ExportJob::Problem> ExportJob::extensionProblem(const QString& target)
 {
@@ -34,7 +33,7 @@ bool ExportJob::failWriting(const QString& reason)
     return false;
 }
 
-// A new, empty, owner-only file in the target's folder, named after it.
+// The new, empty, owner-only file the rows go into (PartialFile).
 bool ExportJob::createPartial()
 {
     const QFileInfo target(target_);
@@ -42,13 +41,9 @@ bool ExportJob::createPartial()
         return failWriting(QStringLiteral("is a folder"));
     if (!target.absoluteDir().exists())
         return failWriting(QStringLiteral("the folder does not exist"));
-    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() +
-                                                      QStringLiteral(".XXXXXX.partial")));
-    file.setAutoRemove(false);
-    if (!file.open())
-        return failWriting(file.errorString());
-    partial_ = file.fileName();
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QString reason;
+    if (!partial_->create(target_, &reason))
+        return failWriting(reason);
     return true;
 }
 
@@ -65,7 +60,7 @@ bool ExportJob::start(const QString& target, const ExportTable::Filter& filter)
     if (!createPartial())
         return false;
     writer_ = ExportWriter::make(*ExportWriter::formatOf(target_));
-    if (!writer_->begin(partial_, source_->rowCount(), source_->widths()))
+    if (!writer_->begin(partial_->descriptor(), source_->rowCount(), source_->widths()))
         return failWriting(writer_->error());
     return true;
 }
@@ -90,22 +85,18 @@ bool ExportJob::finish()
         return failWriting(writer_->error());
     writer_.reset();
     source_.reset();
-    // The libraries may have made the file anew: it is the user's data, owner-only.
-    QFile::setPermissions(partial_, QFile::ReadOwner | QFile::WriteOwner);
     QString reason;
-    if (!DurableFile::replace(partial_, target_, &reason))
+    if (!partial_->place(&reason))
         return failWriting(reason);
-    partial_.clear();
     return true;
 }
 
 void ExportJob::abandon()
 {
+    // The writer first: it may still write into the file as it closes.
     writer_.reset();
     source_.reset();
-    if (!partial_.isEmpty())
-        QFile::remove(partial_);
-    partial_.clear();
+    partial_->discard();
 }
 
 int ExportJob::rowCount() const

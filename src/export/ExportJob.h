@@ -7,11 +7,13 @@
 #include <optional>
 
 class ExportSource;
+class PartialFile;
 
 // One export from the subject file into a file the user named, row by row so that a caller
-// can show progress between slices. The rows go into a new owner-only file beside the target;
-// only a complete file is put in place under the target's name (DurableFile::replace), so a
-// failure or a cancel leaves no file under that name and an earlier file there untouched.
+// can show progress between slices. The rows go into a new owner-only file written through its
+// descriptor only (PartialFile); only a complete file is put in place under the target's name,
+// so a failure, a cancel or a kill leaves no file under that name and an earlier file there
+// untouched.
 class ExportJob
 {
   public:
@@ -53,7 +55,7 @@ class ExportJob
     bool createPartial();
 
     QString target_;
-    QString partial_;
+    std::unique_ptr<PartialFile> partial_;
     std::unique_ptr<ExportSource> source_;
     std::unique_ptr<ExportWriter> writer_;
     ExportTable::Row row_;

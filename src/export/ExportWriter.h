@@ -7,10 +7,11 @@
 
 #include <memory>
 
-// Writes the export table into one file format. begin() is given the path of a fresh file to
-// fill, the number of rows to come and the longest text (UTF-8 bytes) of each column; then
-// each row in order; end() completes the file. After a false return error() says why (in
-// English, as the platform or library gives it) and the file is unusable.
+// Writes the export table into one file format. begin() is given the descriptor of a fresh,
+// empty file open for reading and writing (the writer writes through it and leaves it open),
+// the number of rows to come and the longest text (UTF-8 bytes) of each column; then each row
+// in order; end() completes the file. After a false return error() says why (in English, as the
+// platform or library gives it) and the file is unusable.
 class ExportWriter
 {
   public:
@@ -22,7 +23,7 @@ class ExportWriter
     };
 
     virtual ~ExportWriter() = default;
-    virtual bool begin(const QString& path, int rowCount, const QList<int>& widths) = 0;
+    virtual bool begin(int descriptor, int rowCount, const QList<int>& widths) = 0;
     virtual bool write(const ExportTable::Row& row) = 0;
     virtual bool end() = 0;
     QString error() const { return error_; }

@@ -71,10 +71,9 @@ void SavWriter::addVariables(const QList<int>& widths)
     }
 }
 
-bool SavWriter::begin(const QString& path, int rowCount, const QList<int>& widths)
+bool SavWriter::begin(int descriptor, int rowCount, const QList<int>& widths)
 {
-    file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file_.open(descriptor, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return fail(file_.errorString());
     writer_ = readstat_writer_init();
     if (!writer_)

@@ -23,7 +23,7 @@ class SavWriter : public ExportWriter
     SavWriter(const SavWriter&) = delete;
     SavWriter& operator=(const SavWriter&) = delete;
 
-    bool begin(const QString& path, int rowCount, const QList<int>& widths) override;
+    bool begin(int descriptor, int rowCount, const QList<int>& widths) override;
     bool write(const ExportTable::Row& row) override;
     bool end() override;
 

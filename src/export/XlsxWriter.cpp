@@ -9,6 +9,11 @@ namespace {
 // The longest text a cell holds, in UTF-8 bytes here; a longer one is cut.
 constexpr int MaxCellBytes = 32767;
 
+// A column is as wide as its longest text (in characters) and a margin, within these bounds.
+constexpr int ColumnMargin = 2;
+constexpr int NarrowestColumn = 4;
+constexpr int WidestColumn = 60;
+
 QString reasonOf(lxw_error error)
 {
     return QString::fromUtf8(lxw_strerror(error));
@@ -23,9 +28,11 @@ XlsxWriter::~XlsxWriter()
         workbook_close(workbook_);
 }
 
-bool XlsxWriter::begin(const QString& path, int, const QList<int>&)
+bool XlsxWriter::begin(int descriptor, int, const QList<int>&)
 {
-    const QByteArray file = path.toLocal8Bit();
+    // The library opens the file by a name when it closes the workbook: the name of the
+    // descriptor itself, which nobody else can point elsewhere.
+    const QByteArray file = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(descriptor);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE;
@@ -39,8 +46,32 @@ bool XlsxWriter::begin(const QString& path, int, const QList<int>&)
     return startSheet();
 }
 
+// Sets the finished sheet's column widths from the longest text of each column.
+bool XlsxWriter::setWidths()
+{
+    for (int column = 0; column < longest_.size(); ++column) {
+        const int width =
+            std::clamp(longest_.at(column) + ColumnMargin, NarrowestColumn, WidestColumn);
+        const lxw_error error = worksheet_set_column(
+            sheet_, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), width, nullptr);
+        if (error != LXW_NO_ERROR)
+            return fail(reasonOf(error));
+    }
+    return true;
+}
+
+void XlsxWriter::measure(int column, const QString& text)
+{
+    if (longest_.size() <= column)
+        longest_.resize(column + 1);
+    longest_[column] = std::max(longest_.at(column), static_cast<int>(text.size()));
+}
+
 bool XlsxWriter::startSheet()
 {
+    if (sheet_ && !setWidths())
+        return false;
+    longest_.clear();
     row_ = 0;
     sheet_ = workbook_add_worksheet(workbook_, nullptr);
     if (!sheet_)
@@ -76,6 +107,7 @@ bool XlsxWriter::writeCell(int column, const ExportTable::Column& kind, const QS
     using Kind = ExportTable::Kind;
     if (kind.kind == Kind::Number || kind.kind == Kind::Answer) {
         if (const auto number = CellText::wholeNumber(text)) {
+            measure(column, text);
             const lxw_error error =
                 worksheet_write_number(sheet_, static_cast<lxw_row_t>(row_),
                                        static_cast<lxw_col_t>(column), *number, nullptr);
@@ -87,6 +119,7 @@ bool XlsxWriter::writeCell(int column, const ExportTable::Column& kind, const QS
 
 bool XlsxWriter::writeText(int column, const QString& text, lxw_format* format)
 {
+    measure(column, text);
     const QByteArray bytes = CellText::boundedUtf8(text, MaxCellBytes);
     const lxw_error error =
         worksheet_write_string(sheet_, static_cast<lxw_row_t>(row_), static_cast<lxw_col_t>(column),
@@ -96,6 +129,8 @@ bool XlsxWriter::writeText(int column, const QString& text, lxw_format* format)
 
 bool XlsxWriter::end()
 {
+    if (!setWidths())
+        return false;
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
     const lxw_error error = workbook_close(workbook);

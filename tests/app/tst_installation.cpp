@@ -97,6 +97,14 @@ void TestInstallation::commandLine()
         QVERIFY2(out.contains(text), qPrintable(out));
     for (const QString& text : errors)
         QVERIFY2(err.contains(text), qPrintable(err));
+    // A refusal is one line: Persian, a dash, English (after whatever Qt may have said).
+    if (status != 0) {
+        const QString refusal = err.trimmed().section(QLatin1Char('\n'), -1);
+        QVERIFY2(
+            refusal.contains(QRegularExpression(QStringLiteral("[\\x{0600}-\\x{06FF}].* — "))) &&
+                refusal.contains(QLatin1String("senvora --help")),
+            qPrintable(err));
+    }
     if (output.isEmpty())
         QVERIFY2(out.isEmpty(), qPrintable(out));
     // Answering the command line never creates the program folder's contents.

@@ -111,33 +111,48 @@ QList<Administration> administrations()
     };
 }
 
-void add(const Administration& a)
+namespace {
+
+// An insert of administrations: the columns after Code, Number and AdministeredAt are the
+// answers, whose values follow the given ones; rows says where the rows come from.
+void insertAdministrations(const QString& rows, QVariantList values, const QString& answers)
 {
     QStringList columns;
-    QVariantList values{a.code, a.number, a.at};
     for (int item = 1; item <= 15; ++item) {
         columns << QStringLiteral("\"%1\"").arg(item);
-        values << storedAnswer(a.answers.at(item - 1));
+        values << storedAnswer(answers.at(item - 1));
     }
-    exec(QStringLiteral(
-             "INSERT INTO \"Administration\" (\"Code\", \"Number\", \"AdministeredAt\", %1) "
-             "VALUES (?, ?, ?%2)")
-             .arg(columns.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(15)),
+    exec(rows.arg(QStringLiteral("INSERT INTO \"Administration\" (\"Code\", \"Number\", "
+                                 "\"AdministeredAt\", ") +
+                      columns.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                  QStringLiteral(", ?").repeated(15)),
+         values);
+}
+
+} // namespace
+
+void add(const Administration& a)
+{
+    insertAdministrations(QStringLiteral("%1 VALUES (?, ?, ?%2)"), {a.code, a.number, a.at},
+                          a.answers);
+}
+
+void addPerson(const Person& person)
+{
+    QVariantList values;
+    for (const QString& text : person.details)
+        values << text;
+    exec(QStringLiteral("INSERT INTO \"IDE\" (\"Code\", \"FName\", \"LName\", \"Sen\", "
+                        "\"Jens\", \"Taahol\", \"Tahsil\", \"Date\", \"Time\", \"Group\") "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
          values);
 }
 
 void write()
 {
     inOneTransaction([] {
-        for (const Person& p : people()) {
-            QVariantList values;
-            for (const QString& text : p.details)
-                values << text;
-            exec(QStringLiteral("INSERT INTO \"IDE\" (\"Code\", \"FName\", \"LName\", \"Sen\", "
-                                "\"Jens\", \"Taahol\", \"Tahsil\", \"Date\", \"Time\", \"Group\") "
-                                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 values);
-        }
+        for (const Person& p : people())
+            addPerson(p);
         for (const Administration& a : administrations())
             add(a);
     });
@@ -145,10 +160,10 @@ void write()
 
 void addMany(int count, const QString& at, const QString& answers)
 {
-    inOneTransaction([&] {
-        for (int i = 0; i < count; ++i)
-            add({QStringLiteral("P%1").arg(i), 1, at, answers});
-    });
+    // One statement, the rows counted out by the store itself: quick even for many.
+    insertAdministrations(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 "
+                                         "FROM n WHERE i < ?) %1 SELECT 'P' || i, 1, ?%2 FROM n"),
+                          {count - 1, at}, answers);
 }
 
 QList<QStringList> expectedRows(const QString& group, QDate from, QDate to)

@@ -29,6 +29,8 @@ QList<Administration> administrations();
 
 // Writes people() and administrations() into the subject file of the working folder.
 void write();
+// Adds one subject.
+void addPerson(const Person& person);
 // Adds one administration.
 void add(const Administration& administration);
 // Adds count administrations of codes P0, P1, … with no subject row, in one transaction.

@@ -191,6 +191,12 @@ Sheet readXlsx(const QString& path, QString* error, int sheetNumber)
             sheet.headerFrozen =
                 attributes.value(QLatin1String("state")) == QLatin1String("frozen") &&
                 attributes.value(QLatin1String("ySplit")) == QLatin1String("1");
+        } else if (xml.name() == QLatin1String("col")) {
+            const int first = attributes.value(QLatin1String("min")).toInt();
+            const int last = attributes.value(QLatin1String("max")).toInt();
+            for (int column = first; column <= last && column > 0; ++column)
+                sheet.columnWidths[column - 1] =
+                    attributes.value(QLatin1String("width")).toDouble();
         } else if (xml.name() == QLatin1String("f")) {
             sheet.hasFormula = true;
         } else if (xml.name() == QLatin1String("c")) {

@@ -26,6 +26,7 @@ struct Sheet
     bool rightToLeft = false;
     bool headerFrozen = false;
     bool headerBold = false;
+    QMap<int, double> columnWidths; // column → its width in <cols> (none: the default width)
 };
 // A worksheet of an .xlsx file (the first unless told); error set when it cannot be read.
 Sheet readXlsx(const QString& path, QString* error, int sheetNumber = 1);
