@@ -219,6 +219,29 @@ QStringList loneCaptions(QWidget* window)
     return faults;
 }
 
+// A screen reader lists windows by role: a window of its own is a frame, one that waits over
+// another is a dialog, a message box an alert; a plain panel ("filler") is passed over.
+QStringList notAWindow(QWidget* window)
+{
+    const QAccessible::Role role = accessible(window)->role();
+    if (role == QAccessible::Window || role == QAccessible::Dialog ||
+        role == QAccessible::AlertMessage)
+        return {};
+    return {QStringLiteral("%1: role %2").arg(pathOf(window, nullptr)).arg(role)};
+}
+
+using Check = QStringList (*)(QWidget* window);
+const QList<std::pair<const char*, Check>>& checks()
+{
+    static const QList<std::pair<const char*, Check>> all{
+        {"every control named and described", unnamedControls},
+        {"names say the shown text", namesApartFromShownText},
+        {"captions label their boxes", loneCaptions},
+        {"a window or a dialog", notAWindow},
+    };
+    return all;
+}
+
 QAbstractButton* buttonOf(QWidget* window, const char* name)
 {
     return window->findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -230,64 +253,35 @@ class AccessibleNamesTest : public QObject
 {
     Q_OBJECT
 
-    // A row for every entry at the usual text size (a larger size shows the same controls under
-    // the same names), and the faults one check finds in the entry's window.
-    static void addRowsAtUsualSize()
-    {
-        QTest::addColumn<int>("entry");
-        for (int i = 0; i < ScreenCatalogue::entries().size(); ++i) {
-            if (ScreenCatalogue::entries()[i].textSize == 100)
-                QTest::addRow("%s", qPrintable(ScreenCatalogue::entries()[i].name)) << i;
-        }
-    }
-    static QStringList faultsOfRow(const std::function<QStringList(QWidget*)>& check)
-    {
-        QFETCH(int, entry);
-        QStringList faults;
-        ScreenCatalogue::runRow(1, entry, [&](QWidget* window, const ScreenCatalogue::Entry&) {
-            faults = check(window);
-        });
-        return faults;
-    }
-
   private slots:
     void initTestCase() { home_ = ScreenCatalogue::seededHome(); }
 
-    void everyControlIsNamedAndDescribed_data() { addRowsAtUsualSize(); }
-    void everyControlIsNamedAndDescribed()
+    // Each check on every entry at the usual text size (a larger size shows the same controls
+    // under the same names).
+    void screenReaderSeesEveryScreen_data()
     {
-        const QStringList faults = faultsOfRow(unnamedControls);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        QTest::addColumn<int>("check");
+        QTest::addColumn<int>("entry");
+        for (int check = 0; check < checks().size(); ++check) {
+            for (int i = 0; i < ScreenCatalogue::entries().size(); ++i) {
+                if (ScreenCatalogue::entries()[i].textSize == 100)
+                    QTest::addRow("%s: %s", checks()[check].first,
+                                  qPrintable(ScreenCatalogue::entries()[i].name))
+                        << check << i;
+            }
+        }
     }
-
-    void namesSayTheShownText_data() { addRowsAtUsualSize(); }
-    void namesSayTheShownText()
+    void screenReaderSeesEveryScreen()
     {
-        const QStringList faults = faultsOfRow(namesApartFromShownText);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-    }
-
-    void captionsLabelTheirBoxes_data() { addRowsAtUsualSize(); }
-    void captionsLabelTheirBoxes()
-    {
-        const QStringList faults = faultsOfRow(loneCaptions);
-        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
-    }
-
-    // A screen reader lists windows by role: a window of its own is a frame, one that waits over
-    // another is a dialog; a plain panel ("filler") is passed over.
-    void windowsAreWindowsOrDialogs_data() { addRowsAtUsualSize(); }
-    void windowsAreWindowsOrDialogs()
-    {
+        QFETCH(int, check);
         QFETCH(int, entry);
-        ScreenCatalogue::runRow(1, entry, [](QWidget* window, const ScreenCatalogue::Entry&) {
-            const QAccessible::Role role = accessible(window)->role();
-            // A message box is an alert, a dialog that asks for attention.
-            QVERIFY2(role == QAccessible::Window || role == QAccessible::Dialog ||
-                         role == QAccessible::AlertMessage,
-                     qPrintable(QStringLiteral("role %1").arg(role)));
+        QStringList faults;
+        ScreenCatalogue::runRow(1, entry, [&](QWidget* window, const ScreenCatalogue::Entry&) {
+            faults = checks()[check].second(window);
         });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
+
     void modalScreensAreDialogs()
     {
         Frm1 window;
