@@ -70,6 +70,12 @@ QString spreadOut(const QString& sentence)
     return spread;
 }
 
+const QString& creditSentence()
+{
+    static const QString sentence = QStringLiteral("ساخته شده توسط تیم سنوورا");
+    return sentence;
+}
+
 } // namespace
 
 About::About(QWidget* parent) : QWidget(parent, Qt::Window), scene_(AboutArt::spaceScene())
@@ -128,6 +134,11 @@ void About::createCreditLine()
     colours.setColor(QPalette::Text, QColor(0, 0, 192));
     colours.setColor(QPalette::Base, palette().color(QPalette::Button)); // scroll-bar grey
     text1_->setPalette(colours);
+    // Its letters come together one by one: a screen reader says the sentence they make.
+    Accessible::describe(
+        text1_, creditSentence(),
+        QStringLiteral(
+            "سطر سازندگان که حرف‌هایش کم‌کم کنار هم می‌نشینند"));
 }
 
 void About::createExitButton()
@@ -191,7 +202,7 @@ QString About::line(int slot) const
 
 QString About::storedCreditText()
 {
-    static const QString stored = spreadOut(QStringLiteral("ساخته شده توسط تیم سنوورا"));
+    static const QString stored = spreadOut(creditSentence());
     return stored;
 }
 

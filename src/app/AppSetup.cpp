@@ -1,7 +1,9 @@
-// Application-wide start-up: right-to-left layout, the Persian interface font, Qt's own
-// Persian translation, owner-only files and the box for failures of the databases. Runs when the
-// QApplication is created, in our program and in every program that links the core.
+// Application-wide start-up: right-to-left layout, the windows' roles for screen readers, the
+// Persian interface font, Qt's own Persian translation, owner-only files and the box for failures
+// of the databases. Runs when the QApplication is created, in our program and in every program that
+// links the core.
 
+#include "ui/Accessible.h"
 #include "ui/DataFailureBox.h"
 
 #include <QApplication>
@@ -20,6 +22,7 @@ void setUpApplication()
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     DataFailureBox::install();
+    Accessible::installWindowRoles();
     QApplication::setLayoutDirection(Qt::RightToLeft);
     QApplication::setApplicationName(QStringLiteral("Senvora"));
     QApplication::setApplicationDisplayName(QString());

@@ -6,6 +6,12 @@
 #include <QPainter>
 
 namespace Banner {
+namespace {
+
+const QString productName = QStringLiteral("Senvora");
+const QString invitation = QStringLiteral("سنجش افسردگی سالمندان — ورود به وبگاه");
+
+} // namespace
 
 QPixmap picture(const QSize& size)
 {
@@ -22,13 +28,16 @@ QPixmap picture(const QSize& size)
     painter.setPen(Qt::white);
     painter.setFont(Fonts::titr(14));
     const QRect left = pixmap.rect().adjusted(12, 0, -pixmap.width() / 2, 0);
-    painter.drawText(left, Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute,
-                     QStringLiteral("Senvora"));
+    painter.drawText(left, Qt::AlignVCenter | Qt::AlignLeft | Qt::AlignAbsolute, productName);
     painter.setFont(Fonts::nazanin(11));
     const QRect right = pixmap.rect().adjusted(pixmap.width() / 3, 0, -12, 0);
-    painter.drawText(right, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute,
-                     QStringLiteral("سنجش افسردگی سالمندان — ورود به وبگاه"));
+    painter.drawText(right, Qt::AlignVCenter | Qt::AlignRight | Qt::AlignAbsolute, invitation);
     return pixmap;
+}
+
+QString spokenText()
+{
+    return productName + QStringLiteral("، ") + invitation;
 }
 
 } // namespace Banner

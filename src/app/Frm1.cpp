@@ -154,6 +154,7 @@ void Frm1::buildHeaderAndBanner()
     picture1_->setPixmap(Banner::picture(picture1_->size()));
     picture1_->setCursor(Qt::PointingHandCursor);
     picture1_->setToolTip(QStringLiteral("جهت ورود به سايت کليک کنيد"));
+    picture1_->setAccessibleName(Banner::spokenText()); // the tooltip describes it
     picture1_->installEventFilter(this);
 
     for (QWidget* widget : {static_cast<QWidget*>(skinLabel1_), static_cast<QWidget*>(skinLabel2_),
@@ -204,27 +205,27 @@ void Frm1::describeMenu()
 {
     Accessible::describeChildren(
         frame7_,
-        {{"Command1", QStringLiteral("ثبت نام آزمودنی"),
+        {{"Command1", QString(),
           QStringLiteral(
               "برگه ثبت نام آزمودنی تازه را باز می‌کند")},
-         {"Command2", QStringLiteral("اجرای آزمون"),
+         {"Command2", QString(),
           QStringLiteral(
               "کد آزمودنی را می‌پرسد و پرسش‌های آزمون را به او نشان می‌دهد")},
-         {"Command3", QStringLiteral("کلید گذاری"),
+         {"Command3", QString(),
           QStringLiteral(
               "صفحه نمره‌گذاری و چاپ نتیجه آزمودنی را باز می‌کند")},
-         {"Command4", QStringLiteral("نمایش کد آزمودنی"),
+         {"Command4", QString(),
           QStringLiteral(
               "کد فراموش‌شده آزمودنی را از روی نام یا گروه پیدا می‌کند")},
-         {"Command5", QStringLiteral("ماشین حساب"),
+         {"Command5", QString(),
           QStringLiteral("ماشین حساب رایانه را باز می‌کند")},
-         {"Command9", QStringLiteral("تنظیمات"),
+         {"Command9", QString(),
           QStringLiteral(
               "تم برنامه و نام و آدرس کلینیک را تنظیم می‌کند")},
-         {"Command11", QStringLiteral("درباره ما"),
+         {"Command11", QString(),
           QStringLiteral(
               "صفحه درباره سازندگان برنامه را نشان می‌دهد")},
-         {"Command6", QStringLiteral("خروج"),
+         {"Command6", QString(),
           QStringLiteral(
               "برنامه را می‌بندد و پیش از آن برای پشتیبان‌گیری می‌پرسد")}});
 }

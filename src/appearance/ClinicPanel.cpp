@@ -18,8 +18,8 @@ ClinicPanel::ClinicPanel(RecordSet& clinic, QWidget* mainWindow)
 {
     setObjectName(QStringLiteral("Frame9"));
     setFrameShape(QFrame::StyledPanel);
-    fieldLabel(QStringLiteral("SkinLabel4"), QStringLiteral(" :نام"), 420);
-    fieldLabel(QStringLiteral("SkinLabel5"), QStringLiteral(" :آدرس"), 1140);
+    fieldLabel(text2_, QStringLiteral("SkinLabel4"), QStringLiteral(" :نام"), 420);
+    fieldLabel(text14_, QStringLiteral("SkinLabel5"), QStringLiteral(" :آدرس"), 1140);
     panelButton(this, QStringLiteral("Command64"), QStringLiteral("ذخيره "),
                 twipsRect(3180, 1680, 855, 495), [this] { Command64_Click(); });
     panelButton(this, QStringLiteral("Command7"), QStringLiteral("انصراف"),
@@ -32,7 +32,7 @@ ClinicPanel::ClinicPanel(RecordSet& clinic, QWidget* mainWindow)
          {"Text14", QStringLiteral("آدرس کلینیک"),
           QStringLiteral(
               "آدرسی که در گزارش‌های چاپی نوشته می‌شود")},
-         {"Command64", QStringLiteral("ذخیره نام و آدرس"),
+         {"Command64", QString(),
           QStringLiteral(
               "نام و آدرس نوشته‌شده را ذخیره می‌کند و این بخش را می‌بندد")},
          {"Command7", QStringLiteral("انصراف"),
@@ -50,10 +50,10 @@ QLineEdit* ClinicPanel::entryBox(const QString& name, const QRect& place)
 }
 
 // A caption right of its box, inside the panel's border.
-void ClinicPanel::fieldLabel(const QString& name, const QString& caption, int top)
+void ClinicPanel::fieldLabel(QLineEdit* box, const QString& name, const QString& caption, int top)
 {
     constexpr int left = 120 + boxWidth + 60;
-    boxCaption(caption, this, twipsRect(left, top, panelWidth - 90 - left, 375))
+    boxCaption(caption, box, twipsRect(left, top, panelWidth - 90 - left, 375))
         ->setObjectName(name);
 }
 

@@ -25,7 +25,7 @@ class ClinicPanel : public QFrame
     static constexpr int boxWidth = 5100;
 
     QLineEdit* entryBox(const QString& name, const QRect& place);
-    void fieldLabel(const QString& name, const QString& caption, int top);
+    void fieldLabel(QLineEdit* box, const QString& name, const QString& caption, int top);
     void Command64_Click();
     void Command7_Click();
 

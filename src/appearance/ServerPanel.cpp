@@ -49,7 +49,7 @@ ServerPanel::ServerPanel(QWidget* mainWindow)
     result_->setWordWrap(true);
     result_->setGeometry(twipsRect(120, firstRow + 5 * rowHeight, panelWidth - 240, 780));
     Accessible::describe(
-        result_, QStringLiteral("نتیجه"),
+        result_, QString(),
         QStringLiteral(
             "پایگاه داده‌ای که این ایستگاه با آن کار می‌کند و "
             "نتیجه آزمودن سرور"));
@@ -96,7 +96,7 @@ QLineEdit* ServerPanel::entryBox(const QString& name, const QString& caption, co
     box->setGeometry(twipsRect(120, top, boxWidth, 390));
     box->setLayoutDirection(Qt::LeftToRight); // names, numbers and paths read left to right
     constexpr int captionLeft = 120 + boxWidth + 60;
-    boxCaption(caption, this, twipsRect(captionLeft, top, panelWidth - 90 - captionLeft, 390))
+    boxCaption(caption, box, twipsRect(captionLeft, top, panelWidth - 90 - captionLeft, 390))
         ->setObjectName(name + QStringLiteral("Caption"));
     Accessible::describe(box, caption.mid(2), spoken);
     return box;

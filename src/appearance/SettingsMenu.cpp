@@ -21,10 +21,10 @@ SettingsMenu::SettingsMenu(QWidget* mainWindow) : QFrame(mainWindow)
     buildAddedRow(mainWindow);
     Accessible::describeChildren(
         this,
-        {{"Command68", QStringLiteral("تغییر تم برنامه"),
+        {{"Command68", QString(),
           QStringLiteral(
               "فهرست تم‌ها را باز می‌کند تا ظاهر برنامه عوض شود")},
-         {"Command67", QStringLiteral("تعریف نام کلینیک"),
+         {"Command67", QString(),
           QStringLiteral(
               "نام و آدرس کلینیک را برای سربرگ و گزارش‌ها می‌گیرد")},
          {"Command69", QStringLiteral("خروج از تنظیمات"),

@@ -174,7 +174,7 @@ void Frmbackup::describeControls()
          {"b1", QStringLiteral("انتخاب پرونده پشتیبان تازه"),
           QStringLiteral(
               "پنجره انتخاب پوشه و نام پرونده پشتیبان را باز می‌کند")},
-         {"VisualButtonEx2", QStringLiteral("تهیه نسخه پشتیبان"),
+         {"VisualButtonEx2", QStringLiteral("BACKUP، تهیه نسخه پشتیبان"),
           QStringLiteral(
               "از داده‌های آزمودنی‌ها در پرونده برگزیده نسخه پشتیبان می‌سازد")},
          {"Text2", QStringLiteral("پرونده پشتیبان برای بازگردانی"),
@@ -183,7 +183,7 @@ void Frmbackup::describeControls()
          {"b2", QStringLiteral("انتخاب پرونده پشتیبان برای بازگردانی"),
           QStringLiteral(
               "پنجره انتخاب نسخه پشتیبان برای بازگردانی را باز می‌کند")},
-         {"VisualButtonEx3", QStringLiteral("بازگردانی نسخه پشتیبان"),
+         {"VisualButtonEx3", QStringLiteral("REASTOR، بازگردانی نسخه پشتیبان"),
           QStringLiteral(
               "داده‌های آزمودنی‌ها را با نسخه پشتیبان برگزیده جایگزین می‌کند")}});
 }

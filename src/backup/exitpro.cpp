@@ -22,7 +22,9 @@ exitpro::exitpro(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("تهيه نسخه پشتيبان"));
     setFixedSize(twips(4740), twips(3030));
     setMouseTracking(true);
-    setAccessibleName(ExitArtwork::titleText());
+    // The title and the check box blink between two texts: a screen reader hears both at once.
+    const QString blinking = blinkTextA().trimmed() + QStringLiteral("، ") + blinkTextB();
+    setAccessibleName(ExitArtwork::titleText() + QStringLiteral("، ") + blinking);
     setAccessibleDescription(ExitArtwork::questionText());
 
     check1_ = new QCheckBox(QStringLiteral("تهيه نسخه پشتيبان"), this);
@@ -38,7 +40,7 @@ exitpro::exitpro(QWidget* parent) : QWidget(parent, Qt::Window)
     check1_->setAutoFillBackground(true);
     check1_->setAttribute(Qt::WA_NoMousePropagation);
     Accessible::describe(
-        check1_, QStringLiteral("تهیه نسخه پشتیبان"),
+        check1_, blinking,
         QStringLiteral(
             "اگر زده شود، پیش از بسته شدن برنامه صفحه پشتیبان‌گیری باز می‌شود"));
 

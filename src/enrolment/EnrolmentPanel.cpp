@@ -8,6 +8,7 @@
 #include "data/SubjectHistory.h"
 #include "data/Transaction.h"
 #include "ui/Accessible.h"
+#include "ui/BoxCaption.h"
 #include "ui/DigitKeys.h"
 #include "ui/Notice.h"
 #include "ui/TimedMessage.h"
@@ -143,11 +144,11 @@ void EnrolmentPanel::describeControls()
           QStringLiteral(
               "کدی که آزمودنی با آن شناخته می‌شود؛ تکراری پذیرفته نمی‌شود")},
          {"Text6", QStringLiteral("نام"), QStringLiteral("نام کوچک آزمودنی")},
-         {"Text4", QStringLiteral("نام خانوادگی"), QStringLiteral("نام خانوادگی آزمودنی")},
+         {"Text4", QStringLiteral("نام خانوادگي"), QStringLiteral("نام خانوادگی آزمودنی")},
          {"Text5", QStringLiteral("سن"), QStringLiteral("سن آزمودنی به سال، با دو رقم")},
-         {"Combo1", QStringLiteral("وضعیت تأهل"),
+         {"Combo1", QStringLiteral("وضعیت تاهل"),
           QStringLiteral("مجرد یا متأهل بودن آزمودنی را از فهرست برگزینید")},
-         {"Text8", QStringLiteral("تاریخ ثبت نام"),
+         {"Text8", QStringLiteral("تاريخ ثبت نام"),
           QStringLiteral(
               "تاریخ امروز به تقویم شمسی، که می‌توان آن را تغییر داد")},
          {"Text9", QStringLiteral("ساعت ثبت نام"),
@@ -156,8 +157,8 @@ void EnrolmentPanel::describeControls()
          {"Combo2", QStringLiteral("جنس"), QStringLiteral("جنس آزمودنی را از فهرست برگزینید")},
          {"Combo3", QStringLiteral("گروه"),
           QStringLiteral("گروهی که آزمودنی در آن است را از فهرست برگزینید")},
-         {"Text7", QStringLiteral("تحصیلات"), QStringLiteral("میزان تحصیلات آزمودنی")},
-         {"Command8", QStringLiteral("ذخیره آزمودنی"),
+         {"Text7", QStringLiteral("تحصيلات"), QStringLiteral("میزان تحصیلات آزمودنی")},
+         {"Command8", QString(),
           QStringLiteral("آزمودنی را با این مشخصات ثبت می‌کند")},
          {"Command10", QStringLiteral("انصراف از ثبت نام"),
           QStringLiteral("برگه ثبت نام را بدون ذخیره می‌بندد")}});
@@ -174,6 +175,7 @@ void EnrolmentPanel::buildLayout()
             label->setTextFormat(Qt::PlainText);
             label->setAlignment(rightAligned);
             label->setBuddy(entry);
+            label->setAccessibleName(captionWords(caption));
             line->addWidget(label);
             line->addWidget(entry, 1);
         }

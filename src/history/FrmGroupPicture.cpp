@@ -30,7 +30,7 @@ FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FrmGroupPicture"));
     setWindowTitle(QStringLiteral("تصویر گروه"));
-    setAccessibleName(QStringLiteral("تصویر نمره‌های گروه"));
+    setAccessibleDescription(QStringLiteral("تصویر نمره‌های گروه"));
     resize(820, 600);
     auto* layout = new QVBoxLayout(this);
     summary_ = new QLabel(this);

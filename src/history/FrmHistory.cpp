@@ -75,7 +75,7 @@ FrmHistory::FrmHistory(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("FrmHistory"));
     setWindowTitle(QStringLiteral("سابقه آزمودنی"));
-    setAccessibleName(
+    setAccessibleDescription(
         QStringLiteral("سابقه آزمون‌ها و تغییرات آزمودنی"));
     resize(980, 640);
     auto* layout = new QVBoxLayout(this);

@@ -124,7 +124,6 @@ FrmRegistryTrail::FrmRegistryTrail(QWidget* parent) : QWidget(parent, Qt::Window
 {
     setObjectName(QStringLiteral("FrmRegistryTrail"));
     setWindowTitle(QStringLiteral("ردپای تغییرات همه آزمودنی‌ها"));
-    setAccessibleName(QStringLiteral("ردپای تغییرات همه آزمودنی‌ها"));
     resize(980, 600);
     auto* layout = new QVBoxLayout(this);
     model_ = new RegistryTrailModel(this);

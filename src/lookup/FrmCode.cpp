@@ -93,13 +93,13 @@ void FrmCode::buildGrid()
 QComboBox* FrmCode::selector(const QString& name, const QString& caption, const QString& labelName,
                              int top)
 {
-    boxCaption(caption, this, twipsRect(8520, top, 1260, 420))->setObjectName(labelName);
     auto* combo = new QComboBox(this);
     combo->setObjectName(name);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setGeometry(twipsRect(6000, top, 2460, 420));
+    boxCaption(caption, combo, twipsRect(8520, top, 1260, 420))->setObjectName(labelName);
     return combo;
 }
 
@@ -175,12 +175,12 @@ void FrmCode::describeControls()
               "جدول کد، نام، نام خانوادگی و گروه آزمودنی‌های یافته‌شده")},
          {"DataCombo6", QStringLiteral("نام"),
           QStringLiteral("نام آزمودنی را بنویسید یا از فهرست برگزینید تا کد او پیدا شود")},
-         {"DataCombo1", QStringLiteral("نام خانوادگی"),
+         {"DataCombo1", QStringLiteral("نام خانوادگي"),
           QStringLiteral("نام خانوادگی آزمودنی را بنویسید یا از فهرست برگزینید تا کد او پیدا شود")},
          {"Combo3", QStringLiteral("گروه"),
           QStringLiteral(
               "گروهی را برگزینید تا آزمودنی‌های آن نشان داده شوند")},
-         {"Command1", QStringLiteral("چاپ"),
+         {"Command1", QString(),
           QStringLiteral(
               "گزارش نتیجه آزمودنی‌های گروه برگزیده را چاپ می‌کند")},
          {"Command6", QStringLiteral("خروج"),
@@ -191,8 +191,7 @@ void FrmCode::describeControls()
          {"CmdHistory", QStringLiteral("سابقه آزمودنی ردیف انتخاب‌شده"),
           QStringLiteral(
               "همه اجراهای آزمون و تغییرات آزمودنی این ردیف را نشان می‌دهد")},
-         {"CmdGroupPicture",
-          QStringLiteral("تصویر نمره‌های گروه انتخاب‌شده"),
+         {"CmdGroupPicture", QStringLiteral("تصویر گروه انتخاب‌شده"),
           QStringLiteral(
               "جدول و نمودار نمره‌های گروه برگزیده را نشان می‌دهد")}});
 }

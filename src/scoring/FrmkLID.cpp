@@ -97,7 +97,6 @@ void FrmkLID::buildSubjectPanel()
     int top = 300;
     for (qsizetype i = 0; i < subjectFields().size(); ++i) {
         const SubjectField& field = subjectFields().at(i);
-        boxCaption(field.caption, frame5_, twipsRect(3000, top, 1560, 340));
         auto* box = new QLineEdit(frame5_);
         box->setObjectName(subjectBoxNames().at(i));
         box->setGeometry(twipsRect(120, top, 2800, 340));
@@ -105,6 +104,7 @@ void FrmkLID::buildSubjectPanel()
         // Codes, numbers and dates stand on the right like the names, whatever their script.
         box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         Accessible::describe(box, field.spokenName, field.description);
+        boxCaption(field.caption, box, twipsRect(3000, top, 1560, 340));
         subjects().bind(box, field.column);
         top += 380;
     }
@@ -185,7 +185,7 @@ void FrmkLID::buildButtons()
         {{"Command1", QStringLiteral("جستجوی آزمودنی"),
           QStringLiteral(
               "کد آزمودنی را می‌پرسد و پاسخ‌ها، نمره و نتیجه او را نشان می‌دهد")},
-         {"Command6", QStringLiteral("چاپ نتیجه"),
+         {"Command6", QString(),
           QStringLiteral(
               "گزارش نتیجه آزمودنی جستجوشده را چاپ می‌کند")},
          {"Command4", QStringLiteral("خروج"),

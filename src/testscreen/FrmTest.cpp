@@ -82,6 +82,7 @@ FrmTest::FrmTest(QWidget* parent)
     buildSubjectPanel();
     buildAnswerPanel();
     buildNavigation();
+    orderTabs();
     readingLayout_ = std::make_unique<ReadingLayout>(this, itemTexts());
     buildRecordSets();
     Form_Load();
@@ -147,12 +148,12 @@ void FrmTest::buildSubjectPanel()
         const int column = static_cast<int>(i % 3);
         const int top = 300 + static_cast<int>(i / 3) * 900;
         const int labelLeft = 9375 - column * pairWidth - labelWidth;
-        boxCaption(field.caption, frame1_, twipsRect(labelLeft, top, labelWidth, 420));
         auto* box = new QLineEdit(frame1_);
         box->setObjectName(subjectBoxNames().at(i));
         box->setGeometry(twipsRect(labelLeft - 60 - boxWidth, top, boxWidth, 420));
         box->setAlignment(Qt::AlignCenter);
         Accessible::describe(box, field.spokenName, field.description);
+        boxCaption(field.caption, box, twipsRect(labelLeft, top, labelWidth, 420));
     }
     // The code ties the subject's rows in three tables: it is shown, not edited here.
     text1_ = frame1_->findChild<QLineEdit*>(QStringLiteral("Text1"));
@@ -232,25 +233,49 @@ void FrmTest::buildNavigation()
 
 void FrmTest::describeAnswering()
 {
-    Accessible::describe(
-        frame2_, QStringLiteral("پاسخ به پرسش"),
-        QStringLiteral(
-            "شماره پرسش نشان‌داده‌شده و دو پاسخ بله و خیر"));
+    frame2_->setAccessibleDescription(QStringLiteral(
+        "شماره پرسش نشان‌داده‌شده و دو پاسخ بله و خیر"));
+    // The question labels the box of its two answers; the box is named by the number it shows.
+    skinLbl5_->setBuddy(frame2_);
+    nameAnswerBox();
+    connect(text6_, &QLineEdit::textChanged, this, &FrmTest::nameAnswerBox);
     Accessible::describeChildren(
         this,
-        {{"Option1", QStringLiteral("بله"), QStringLiteral("پاسخ بله به این پرسش")},
-         {"Option2", QStringLiteral("خیر"), QStringLiteral("پاسخ خیر به این پرسش")},
+        {{"Option1", QString(), QStringLiteral("پاسخ بله به این پرسش")},
+         {"Option2", QString(), QStringLiteral("پاسخ خیر به این پرسش")},
          {"Text6", QStringLiteral("شماره پرسش"),
           QStringLiteral(
               "شماره پرسشی که نشان داده می‌شود؛ با نوشتن شماره به آن پرسش می‌روید")},
-         {"Command5", QStringLiteral("ذخیره و خروج"),
+         {"Command5", QString(),
           QStringLiteral(
               "پاسخ‌ها را ذخیره می‌کند و صفحه آزمون را می‌بندد")},
-         {"CmdBack", QStringLiteral("پرسش قبلی"),
-          QStringLiteral("به پرسش پیشین برمی‌گردد")},
-         {"CmdNext", QStringLiteral("پرسش بعدی"),
+         {"CmdBack", QString(), QStringLiteral("به پرسش پیشین برمی‌گردد")},
+         {"CmdNext", QString(),
           QStringLiteral(
               "پاسخ را ثبت می‌کند و پرسش بعدی را نشان می‌دهد")}});
+}
+
+void FrmTest::nameAnswerBox()
+{
+    frame2_->setAccessibleName(QStringLiteral("پاسخ به پرسش %1").arg(frame2_->title()));
+}
+
+// Tab goes from the answers on to Next and Previous, then to what ends or repeats the test, and
+// last to the subject's details; Start, shown alone, comes first.
+void FrmTest::orderTabs()
+{
+    QList<QWidget*> order{command1_,     option1_, option2_,  cmdNext_,  cmdBack_,
+                          cmdReadAloud_, text6_,   command5_, cmdRetest_};
+    for (const QString& name : subjectBoxNames())
+        order << frame1_->findChild<QLineEdit*>(name);
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        setTabOrder(order.at(i), order.at(i + 1));
+}
+
+// The answer to the item shown takes the keys: the chosen one, else Yes.
+void FrmTest::focusAnswer()
+{
+    (option2_->isChecked() ? option2_ : option1_)->setFocus(Qt::OtherFocusReason);
 }
 
 // Reading the question aloud: left of Save and exit, as Retest is right of it.
@@ -259,7 +284,7 @@ void FrmTest::buildReadAloud()
     cmdReadAloud_ = button(QStringLiteral("CmdReadAloud"), QStringLiteral("خواندن پرسش"),
                            twipsRect(2160, 7200, 1575, 495));
     Accessible::describe(
-        cmdReadAloud_, QStringLiteral("خواندن پرسش با صدای بلند"),
+        cmdReadAloud_, QString(),
         QStringLiteral(
             "پرسش نشان داده شده را به فارسی بلند می‌خواند؛ "
             "کلیک دوباره خواندن را قطع می‌کند"));
@@ -309,12 +334,12 @@ void FrmTest::Command1_Click()
     cmdNext_->show();
     text6_->setText(QStringLiteral("0"));
     cmdBack_->show();
-    text1_->setFocus();
     command1_->hide();
     command5_->show();
     text6_->setText(QStringLiteral("1"));
     cmdReadAloud_->show();
     readingLayout_->apply(readingLayout_->percent());
+    focusAnswer();
 }
 
 void FrmTest::Option1_Click()

@@ -47,6 +47,9 @@ class FrmTest : public QWidget
     void buildAnswerPanel();
     void buildNavigation();
     void describeAnswering();
+    void nameAnswerBox();
+    void orderTabs();
+    void focusAnswer();
     void buildReadAloud();
     void applyTextSize();
     QAbstractButton* button(const QString& name, const QString& caption, const QRect& place);

@@ -1,9 +1,12 @@
 #include "ui/Accessible.h"
 
 #include <QAbstractSpinBox>
+#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QWidget>
 
@@ -13,26 +16,56 @@ namespace {
 struct ButtonDescription
 {
     QDialogButtonBox::StandardButton button;
-    QString name;
     QString description;
 };
 
 const QList<ButtonDescription>& standardButtons()
 {
     static const QList<ButtonDescription> all{
-        {QDialogButtonBox::Ok, QStringLiteral("تأیید"),
+        {QDialogButtonBox::Ok,
          QStringLiteral(
              "پیام را می‌پذیرد و این پنجره را می‌بندد")},
-        {QDialogButtonBox::Cancel, QStringLiteral("انصراف"),
+        {QDialogButtonBox::Cancel,
          QStringLiteral("این پنجره را بدون هیچ کاری می‌بندد")},
-        {QDialogButtonBox::Yes, QStringLiteral("بله"),
-         QStringLiteral("پاسخ بله به پرسش این پنجره")},
-        {QDialogButtonBox::No, QStringLiteral("خیر"), QStringLiteral("پاسخ خیر به پرسش این پنجره")},
+        {QDialogButtonBox::Yes, QStringLiteral("پاسخ بله به پرسش این پنجره")},
+        {QDialogButtonBox::No, QStringLiteral("پاسخ خیر به پرسش این پنجره")},
     };
     return all;
 }
 
+class ScreenWindow : public QAccessibleWidget
+{
+  public:
+    explicit ScreenWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    QAccessible::Role role() const override
+    {
+        const QWidget* window = widget();
+        return window->isModal() || window->parentWidget() ? QAccessible::Dialog
+                                                           : QAccessible::Window;
+    }
+};
+
+// Asked for each class of an object, its own first: a window of a class of ours that Qt has no
+// interface for (dialogs, main windows, popups and tooltips keep Qt's).
+QAccessibleInterface* screenWindows(const QString& className, QObject* object)
+{
+    auto* window = qobject_cast<QWidget*>(object);
+    if (!window || !window->isWindow() || qobject_cast<QDialog*>(window) ||
+        qobject_cast<QMainWindow*>(window))
+        return nullptr;
+    if (window->windowType() != Qt::Window ||
+        className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    return new ScreenWindow(window);
+}
+
 } // namespace
+
+void installWindowRoles()
+{
+    QAccessible::installFactory(screenWindows);
+}
 
 void describe(QWidget* control, const QString& name, const QString& description)
 {
@@ -61,7 +94,7 @@ void describeDialogButtons(QWidget* window)
     for (QDialogButtonBox* row : window->findChildren<QDialogButtonBox*>()) {
         for (const ButtonDescription& known : standardButtons()) {
             if (QPushButton* button = row->button(known.button))
-                describe(button, known.name, known.description);
+                describe(button, QString(), known.description);
         }
     }
 }

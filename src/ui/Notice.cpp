@@ -20,6 +20,35 @@ void layOutInBoxDirection(QLabel* shown)
     }
 }
 
+QString iconName(QMessageBox::Icon icon)
+{
+    switch (icon) {
+    case QMessageBox::Information:
+        return QStringLiteral("نماد آگاهی");
+    case QMessageBox::Warning:
+        return QStringLiteral("نماد هشدار");
+    case QMessageBox::Critical:
+        return QStringLiteral("نماد خطا");
+    case QMessageBox::Question:
+        return QStringLiteral("نماد پرسش");
+    case QMessageBox::NoIcon:
+        break;
+    }
+    return {};
+}
+
+// The message is named by its text; the icon beside it by the kind of message it marks.
+void describeParts(QMessageBox& box, QMessageBox::Icon icon)
+{
+    if (auto* shown = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        Accessible::describe(shown, QString(), QStringLiteral("متن پیام"));
+        layOutInBoxDirection(shown);
+    }
+    if (auto* mark = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label")))
+        Accessible::describe(mark, iconName(icon),
+                             QStringLiteral("نوع پیام را نشان می‌دهد"));
+}
+
 } // namespace
 
 namespace Notice {
@@ -30,10 +59,7 @@ QMessageBox::StandardButton ask(QWidget* owner, QMessageBox::Icon icon, const QS
 {
     QMessageBox box(icon, title, text, buttons, owner);
     Accessible::describe(&box, title, text);
-    if (auto* shown = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
-        Accessible::describe(shown, QStringLiteral("متن پیام"), text);
-        layOutInBoxDirection(shown);
-    }
+    describeParts(box, icon);
     Accessible::describeDialogButtons(&box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);

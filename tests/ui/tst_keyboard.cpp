@@ -1,6 +1,7 @@
 // Every screen, panel and box works from the keyboard alone: Tab walks through every control
 // that takes typing or a key press, each once, and the enrolment keeps its designed order.
 
+#include "app/Frm1.h"
 #include "support/KeyboardWalk.h"
 #include "support/ScreenCatalogue.h"
 #include "support/TestSupport.h"
@@ -98,6 +99,56 @@ class KeyboardTest : public QObject
             inWalk = inWalk.mid(start) + inWalk.first(start);
             QCOMPARE(inWalk, designed);
         }
+    }
+
+    // Start puts the focus on the answer to the first item (on the stored answer, when there is
+    // one), and Tab goes on from the answers to Next, and only later to Save and exit.
+    void startPutsTheFocusOnTheAnswer_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("answers");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("unanswered") << "K1" << QString() << "Option1";
+        QTest::newRow("yes stored") << "K2"
+                                    << "1"
+                                    << "Option1";
+        QTest::newRow("no stored") << "K3"
+                                   << "0"
+                                   << "Option2";
+    }
+    void startPutsTheFocusOnTheAnswer()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, answers);
+        QFETCH(QString, focused);
+        Fixture::enrol({.code = code, .answers = answers});
+        Frm1 window;
+        window.show();
+        QString atOpening;
+        QString afterStart;
+        QStringList walk;
+        ModalDriver driver;
+        driver.input(code).then([&](QWidget* screen) {
+            screen->activateWindow();
+            if (!QTest::qWaitForWindowActive(screen))
+                return;
+            atOpening = nameOf(focusedControl());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            afterStart = nameOf(focusedControl());
+            for (QWidget* w : tabWalk(screen, focusedControl()))
+                walk << nameOf(w);
+            screen->findChild<QAbstractButton*>(QStringLiteral("Command5"))->click();
+        });
+        window.findChild<QAbstractButton*>(QStringLiteral("Command2"))->click();
+        QVERIFY(driver.done());
+        const qsizetype next = walk.indexOf(QStringLiteral("CmdNext"));
+        const qsizetype save = walk.indexOf(QStringLiteral("Command5"));
+        QVERIFY2(next >= 0 && next < save, qPrintable(walk.join(QLatin1Char(' '))));
+        QCOMPARE(atOpening, QStringLiteral("Command1"));
+        QCOMPARE(afterStart, focused);
+        // Between the answer and Next, only the other answer.
+        for (const QString& between : walk.mid(1, next - 1))
+            QVERIFY2(between.startsWith(QStringLiteral("Option")), qPrintable(between));
     }
 
   private:
