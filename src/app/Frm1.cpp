@@ -329,15 +329,15 @@ void Frm1::Command2_Click()
         TimedMessage(this, NoticeText::CodeMissing);
         return;
     }
-    if (!readForTest([this, &code] {
-            return testScreen_->answerRecords().setFilter(SubjectColumn::Code, code);
-        }))
+    if (!readForTest([this, &code] { return testScreen_->answerRecords().setCodeFilter(code); }))
         return;
     if (testScreen_->answerRecords().bof()) {
         TimedMessage(this, NoticeText::NoSuchSubject);
         return;
     }
-    testScreen_->subjectRecords().setFilter(SubjectColumn::Code, code);
+    // The subject as the code is stored, whatever the script of the digits typed.
+    testScreen_->subjectRecords().setFilter(SubjectColumn::Code,
+                                            testScreen_->answerRecords().filterValue());
     runModal(testScreen_.get());
     testScreen_ = std::make_unique<FrmTest>(this);
     testScreen_->resetToStart();

@@ -11,6 +11,7 @@
 #include "data/ServerSnapshot.h"
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
+#include "ui/LineDirection.h"
 #include "ui/Notice.h"
 #include "ui/Twips.h"
 
@@ -134,6 +135,7 @@ void Frmbackup::buildControls()
         if (auto* shown = commonDialog1_->findChild<QWidget*>(QString::fromLatin1(part)))
             shown->setLayoutDirection(Qt::LeftToRight);
     }
+    followTextDirection(commonDialog1_->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")));
 }
 
 // The upper row makes a backup, the lower one restores: path box, browse button, action.
@@ -143,8 +145,8 @@ void Frmbackup::buildRows()
         auto* box = new QLineEdit(this);
         box->setObjectName(QString::fromLatin1(name));
         box->setGeometry(twipsRect(2160, top, 4080, 420));
-        // A path mixes Latin folder names with Persian file names: it reads left to right.
-        box->setLayoutDirection(Qt::LeftToRight);
+        // A path reads left to right, the proposed Persian name right to left.
+        followTextDirection(box);
         return box;
     };
     text1_ = pathBox("Text1", 660);

@@ -1,8 +1,10 @@
 #include "data/RecordSet.h"
 
+#include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/Schema.h"
 #include "data/Transaction.h"
+#include "text/NumericText.h"
 
 #include <QSqlError>
 #include <QSqlRecord>
@@ -52,6 +54,46 @@ bool RecordSet::setFilter(const QString& column, const QString& value)
     filterColumn_ = canonical;
     filterValue_ = value;
     return loadFirstRow();
+}
+
+bool RecordSet::setCodeFilter(const QString& typedCode)
+{
+    QString stored;
+    if (!storedSpelling(typedCode, &stored))
+        return false;
+    return setFilter(SubjectColumn::Code, stored);
+}
+
+bool RecordSet::storedSpelling(const QString& typedCode, QString* stored)
+{
+    *stored = typedCode;
+    const QStringList spellings = digitScriptSpellings(typedCode);
+    // A server holds no text with NUL: such a code is stored nowhere, in no spelling.
+    if (spellings.size() == 1 || (Database::isServer(file_) && typedCode.contains(QChar(0))))
+        return true;
+    const QString code = Schema::quoted(knownColumn(SubjectColumn::Code));
+    QStringList marks;
+    for (qsizetype i = 0; i < spellings.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlDatabase db = Database::connection(file_);
+    if (!db.isOpen())
+        return fail(Database::lastError(file_), {});
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) ORDER BY %1 <> ?, %4 LIMIT 1")
+            .arg(code, storedTable(), marks.join(QStringLiteral(", ")), Database::rowKey(file_)));
+    for (const QString& spelling : spellings)
+        query.addBindValue(spelling);
+    query.addBindValue(typedCode);
+    if (!query.exec()) {
+        return failQuery(
+            QStringLiteral("خواندن اطلاعات از «%1» ممکن نشد.").arg(Database::shownName(file_)),
+            query.lastError());
+    }
+    if (query.next())
+        *stored = query.value(0).toString();
+    return true;
 }
 
 // A server stores no text holding the NUL character: such a filter value matches no row there

@@ -33,6 +33,14 @@ class RecordSet : public QObject
     // Only rows whose column equals value (compared as text) stay visible; the first of them
     // becomes current. The column name is matched without regard to case.
     bool setFilter(const QString& column, const QString& value);
+    // The rows of the subject whose code the operator typed: codes that differ only in the
+    // script of their digits (ASCII, Persian, Arabic-Indic) are one code. The look-up tries the
+    // code as typed and its spellings with digits of one script, through the code's index; a
+    // stored code that mixes scripts is found by itself or those spellings. Where the store holds
+    // more than one of them (both enrolled by an earlier version), the code spelled exactly as
+    // typed wins, else the one enrolled first. The filter is then on that stored code exactly,
+    // and filterValue() holds it.
+    bool setCodeFilter(const QString& typedCode);
     bool hasFilter() const { return !filterColumn_.isEmpty(); }
     QString filterColumn() const { return filterColumn_; }
     QString filterValue() const { return filterValue_; }
@@ -96,6 +104,9 @@ class RecordSet : public QObject
     QString storedTable() const;
     bool loadFirstRow();
     bool filterMatchesNothing() const;
+    // The stored code a typed code names, as setCodeFilter() chooses it; the typed code itself
+    // when none is stored. False when the store could not be read.
+    bool storedSpelling(const QString& typedCode, QString* stored);
     QString whereClause() const;
     // The rows a select reads: those after a row number (when valid), at most limit (0: all).
     struct Stretch

@@ -24,7 +24,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,10 +99,9 @@ void EnrolmentPanel::buildControls()
     text6_ = textBox(QStringLiteral("Text6"), rightAligned);
     text4_ = textBox(QStringLiteral("Text4"), rightAligned);
     text5_ = textBox(QStringLiteral("Text5"), Qt::AlignCenter);
-    text5_->setMaxLength(2);
-    // Typed keys pass the key filter; pasted or dropped text must be digits as well.
-    text5_->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), text5_));
+    // Typed keys pass the key filter; pasted or dropped text must be digits as well. An age of
+    // 100 or more has three digits.
+    takeDigitsOnly(text5_, 3);
     text5_->installEventFilter(this);
     text8_ = textBox(QStringLiteral("Text8"), Qt::AlignCenter);
     text9_ = textBox(QStringLiteral("Text9"), Qt::AlignCenter);
@@ -145,7 +143,7 @@ void EnrolmentPanel::describeControls()
               "کدی که آزمودنی با آن شناخته می‌شود؛ تکراری پذیرفته نمی‌شود")},
          {"Text6", QStringLiteral("نام"), QStringLiteral("نام کوچک آزمودنی")},
          {"Text4", QStringLiteral("نام خانوادگي"), QStringLiteral("نام خانوادگی آزمودنی")},
-         {"Text5", QStringLiteral("سن"), QStringLiteral("سن آزمودنی به سال، با دو رقم")},
+         {"Text5", QStringLiteral("سن"), QStringLiteral("سن آزمودنی به سال، تا سه رقم")},
          {"Combo1", QStringLiteral("وضعیت تاهل"),
           QStringLiteral("مجرد یا متأهل بودن آزمودنی را از فهرست برگزینید")},
          {"Text8", QStringLiteral("تاريخ ثبت نام"),
@@ -298,14 +296,15 @@ bool EnrolmentPanel::entriesComplete()
     return true;
 }
 
-// Refuses a code that IDE already holds; the code is compared as a value, quotes and all.
+// Refuses a code that IDE already holds, also spelled with the digits of another script; the code
+// is compared as a value, quotes and all.
 bool EnrolmentPanel::codeIsFree()
 {
     RecordSet& enrolled = records_.enrolled;
     bool taken = false;
     {
         DataFailure::Collector collector;
-        if (!enrolled.refresh() || !enrolled.setFilter(SubjectColumn::Code, text11_->text())) {
+        if (!enrolled.refresh() || !enrolled.setCodeFilter(text11_->text())) {
             reportFailure(QStringLiteral("بررسی تکراری نبودن کد ممکن نشد؛ آزمودنی ثبت نشد."),
                           collector);
             return false;

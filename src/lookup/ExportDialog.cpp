@@ -33,7 +33,8 @@ const QList<FileType>& fileTypes()
 {
     static const QList<FileType> types{
         {ExportWriter::Format::Csv, QStringLiteral("CSV (.csv)"), QStringLiteral("csv")},
-        {ExportWriter::Format::Xlsx, QStringLiteral("اکسل (.xlsx)"), QStringLiteral("xlsx")},
+        // Latin names: a Persian name before the extension would draw it as "(xlsx.)".
+        {ExportWriter::Format::Xlsx, QStringLiteral("Excel (.xlsx)"), QStringLiteral("xlsx")},
         {ExportWriter::Format::Sav, QStringLiteral("SPSS (.sav)"), QStringLiteral("sav")},
     };
     return types;

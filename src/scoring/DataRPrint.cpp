@@ -2,6 +2,7 @@
 
 #include "calendar/SolarHijriDate.h"
 #include "questionnaire/Questionnaires.h"
+#include "text/LatinRuns.h"
 #include "ui/Fonts.h"
 
 #include <QPagedPaintDevice>
@@ -177,8 +178,9 @@ void DataRPrint::drawReportFooter(QPainter& painter)
     y_ += 40;
     drawText(painter, {8945, 555}, y_, ReportFooterHeight, QStringLiteral(":آدرس"), headingFont_,
              right, Qt::LeftToRight);
-    drawText(painter, {3906, 5040}, y_, ReportFooterHeight, clinicAddress_, detailFont_, right,
-             Qt::RightToLeft);
+    // A phone number or a postcode in the address keeps its own order.
+    drawText(painter, {3906, 5040}, y_, ReportFooterHeight, isolatedLatinRuns(clinicAddress_),
+             detailFont_, right, Qt::RightToLeft);
     const QString credit = QStringLiteral("تهیه‌شده با Senvora در ") +
                            SolarHijriDate(QDateTime::currentDateTime(), 0);
     drawText(painter, {252, 4164}, y_, ReportFooterHeight, credit, detailFont_, Qt::AlignCenter,

@@ -225,18 +225,20 @@ void FrmkLID::SearchSubject()
     }
     // A subject that could not be read is not "not found": one box says what failed.
     if (!DataFailure::readOrTell(
-            QStringLiteral("اطلاعات آزمودنی خوانده نشد و نمره او محاسبه نشد."), [this, &code] {
-                return answers().refresh() && answers().setFilter(SubjectColumn::Code, code);
-            }))
+            QStringLiteral("اطلاعات آزمودنی خوانده نشد و نمره او محاسبه نشد."),
+            [this, &code] { return answers().refresh() && answers().setCodeFilter(code); }))
         return;
     if (!answers().hasRows()) {
         TimedMessage(this, NoticeText::NoSuchSubject);
         return;
     }
     warnAboutUnansweredItems();
-    subjects().setFilter(SubjectColumn::Code, code);
-    results().setFilter(SubjectColumn::Code, code);
-    text5_->setText(code);
+    // The code as stored, whatever the script of the digits typed: the rows, the trail and the
+    // history are the found subject's.
+    const QString stored = answers().filterValue();
+    subjects().setFilter(SubjectColumn::Code, stored);
+    results().setFilter(SubjectColumn::Code, stored);
+    text5_->setText(stored);
     scoreAnswers();
 }
 

@@ -159,7 +159,7 @@ void FrmTest::buildSubjectPanel()
     text1_ = frame1_->findChild<QLineEdit*>(QStringLiteral("Text1"));
     text1_->setReadOnly(true);
     text5_ = frame1_->findChild<QLineEdit*>(QStringLiteral("Text5"));
-    text5_->setMaxLength(3);
+    takeDigitsOnly(text5_, 3);
     text5_->installEventFilter(this);
     text13_ = hiddenBox(frame1_, QStringLiteral("Text13"));
     frame1_->hide();
@@ -197,6 +197,7 @@ void FrmTest::buildNavigation()
     text6_->setObjectName(QStringLiteral("Text6"));
     text6_->setGeometry(twipsRect(4560, 6180, 855, 420));
     text6_->setAlignment(Qt::AlignCenter);
+    foldDigitsInto(text6_);
     text6_->installEventFilter(this);
     text6_->hide();
     connect(text6_, &QLineEdit::textChanged, this, &FrmTest::Text6_Change);

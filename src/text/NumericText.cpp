@@ -43,3 +43,46 @@ bool isPlainWholeNumber(const QString& text, int* value)
         *value = text.toInt();
     return true;
 }
+
+namespace {
+
+constexpr char16_t PersianZero = 0x06F0;
+constexpr char16_t ArabicIndicZero = 0x0660;
+
+QString withDigitsFrom(const QString& text, char16_t zero)
+{
+    QString written = text;
+    for (QChar& c : written) {
+        const int value = digitValue(c);
+        if (value >= 0)
+            c = QChar(static_cast<char16_t>(zero + value));
+    }
+    return written;
+}
+
+} // namespace
+
+int digitValue(QChar c)
+{
+    for (const char16_t zero : {char16_t(u'0'), PersianZero, ArabicIndicZero}) {
+        if (c.unicode() >= zero && c.unicode() <= zero + 9)
+            return c.unicode() - zero;
+    }
+    return -1;
+}
+
+QString asciiDigits(const QString& text)
+{
+    return withDigitsFrom(text, u'0');
+}
+
+QStringList digitScriptSpellings(const QString& code)
+{
+    QStringList spellings{code};
+    for (const char16_t zero : {char16_t(u'0'), PersianZero, ArabicIndicZero}) {
+        const QString spelling = withDigitsFrom(code, zero);
+        if (!spellings.contains(spelling))
+            spellings << spelling;
+    }
+    return spellings;
+}

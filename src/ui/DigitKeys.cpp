@@ -1,6 +1,10 @@
 #include "ui/DigitKeys.h"
 
+#include "text/NumericText.h"
+
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
 
 #include <algorithm>
 
@@ -20,6 +24,23 @@ bool isDigitKey(const QKeyEvent& key)
     return text.size() == 1 && isAllDigits(text);
 }
 
+// Rewrites the box's text with ASCII digits as it changes; with digitsOnly, text that holds
+// anything else is refused.
+class AsciiDigits : public QValidator
+{
+  public:
+    AsciiDigits(bool digitsOnly, QObject* parent) : QValidator(parent), digitsOnly_(digitsOnly) {}
+
+    State validate(QString& input, int&) const override
+    {
+        input = asciiDigits(input);
+        return !digitsOnly_ || isAllDigits(input) ? Acceptable : Invalid;
+    }
+
+  private:
+    bool digitsOnly_;
+};
+
 } // namespace
 
 bool passesDigitsOnly(const QKeyEvent& key)
@@ -36,6 +57,16 @@ bool passesDigitsOnly(const QKeyEvent& key)
 
 bool isAllDigits(const QString& text)
 {
-    return std::all_of(text.cbegin(), text.cend(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return digitValue(c) >= 0; });
+}
+
+void foldDigitsInto(QLineEdit* box)
+{
+    box->setValidator(new AsciiDigits(false, box));
+}
+
+void takeDigitsOnly(QLineEdit* box, int maxDigits)
+{
+    box->setMaxLength(maxDigits);
+    box->setValidator(new AsciiDigits(true, box));
 }

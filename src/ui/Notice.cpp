@@ -1,8 +1,11 @@
 #include "ui/Notice.h"
 
+#include "text/LatinRuns.h"
 #include "ui/Accessible.h"
 
 #include <QLabel>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextOption>
 
@@ -10,13 +13,27 @@ namespace {
 
 // Each line of the shown text reads in the box's direction, also a line without letters (the
 // list of unanswered items " 14   15  " starts on the right, its first number rightmost, under
-// its heading); the text itself stays as given.
+// its heading), except the lines that read left to right, which keep their order and stand on
+// the same side as the others. The text itself stays as given.
 void layOutInBoxDirection(QLabel* shown)
 {
-    if (auto* document = shown->findChild<QTextDocument*>()) {
-        QTextOption option = document->defaultTextOption();
-        option.setTextDirection(shown->layoutDirection());
-        document->setDefaultTextOption(option);
+    auto* document = shown->findChild<QTextDocument*>();
+    if (!document)
+        return;
+    QTextOption option = document->defaultTextOption();
+    option.setTextDirection(shown->layoutDirection());
+    document->setDefaultTextOption(option);
+    const Qt::Alignment side =
+        (shown->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) |
+        Qt::AlignAbsolute;
+    shown->sizeHint(); // the label fills its document with the text on its first measuring
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        if (!readsLeftToRight(block.text()))
+            continue;
+        QTextBlockFormat format;
+        format.setLayoutDirection(Qt::LeftToRight);
+        format.setAlignment(side);
+        QTextCursor(block).mergeBlockFormat(format);
     }
 }
 

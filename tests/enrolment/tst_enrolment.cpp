@@ -54,11 +54,13 @@ class TestEnrolment : public QObject
     void checksEntriesInOrder();
     void refusesCodeAlreadyEnrolled_data();
     void refusesCodeAlreadyEnrolled();
+    void codesDifferingOnlyInDigitScriptAreOne_data();
+    void codesDifferingOnlyInDigitScriptAreOne();
     void failedWriteLeavesNoPartialSubject_data();
     void failedWriteLeavesNoPartialSubject();
     void ageKeyFilter();
-    void ageBoxTakesOnlyTwoDigitsWhenPasted_data();
-    void ageBoxTakesOnlyTwoDigitsWhenPasted();
+    void ageBoxTakesThreeDigitsOfEveryScript_data();
+    void ageBoxTakesThreeDigitsOfEveryScript();
     void dropDownsKeepTheirChoiceWithinOneWindow();
     void cancelDropsThePendingRow();
 
@@ -312,6 +314,44 @@ void TestEnrolment::refusesCodeAlreadyEnrolled()
     QCOMPARE(subjectRows("IDE"), 2);
 }
 
+// A code is one code whatever the script of its digits: the enrolment refuses it in any of
+// them, and stores a new code as typed.
+void TestEnrolment::codesDifferingOnlyInDigitScriptAreOne_data()
+{
+    QTest::addColumn<QString>("enrolled");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("Persian over ASCII") << "206" << QStringLiteral("۲۰۶") << true;
+    QTest::newRow("ASCII over Persian") << QStringLiteral("۲۰۶") << "206" << true;
+    QTest::newRow("Arabic-Indic over Persian")
+        << QStringLiteral("۲۰۶") << QStringLiteral("٢٠٦") << true;
+    QTest::newRow("mixed over ASCII") << "206" << QStringLiteral("۲0٦") << true;
+    QTest::newRow("letters kept, digits Persian") << "GD-12 b" << QStringLiteral("GD-۱۲ b") << true;
+    QTest::newRow("a quote and Persian digits") << "O'12" << QStringLiteral("O'۱۲") << true;
+    QTest::newRow("other digits") << "206" << QStringLiteral("۲۰۷") << false;
+    QTest::newRow("another letter case") << "gd-12" << QStringLiteral("GD-۱۲") << false;
+}
+
+void TestEnrolment::codesDifferingOnlyInDigitScriptAreOne()
+{
+    QFETCH(QString, enrolled);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    Session s;
+    Fixture::enrol({.code = enrolled});
+    Entries e;
+    e.code = typed;
+    openAndFill(s.window, e);
+    if (refused) {
+        saveExpectingNotice(s.window, duplicateMessage);
+        QCOMPARE(subjectRows("IDE") + subjectRows("Answer") + subjectRows("Print1"), 3);
+        return;
+    }
+    saveQuietly(s.window);
+    for (const char* table : {"IDE", "Answer", "Print1"})
+        QCOMPARE(Fixture::columnOf(table, typed, "Code"), typed);
+}
+
 void TestEnrolment::failedWriteLeavesNoPartialSubject_data()
 {
     QTest::addColumn<QStringList>("fault");
@@ -412,8 +452,8 @@ void TestEnrolment::ageKeyFilter()
     QCOMPARE(driver.texts(), QStringList({numberMessage, numberMessage, numberMessage}));
     QCOMPARE(age->text(), QStringLiteral("7"));
     QTest::keyClick(age, Qt::Key_Backspace);
-    typeText(age, QStringLiteral("815"));
-    QCOMPARE(age->text(), QStringLiteral("81"));
+    typeText(age, QStringLiteral("1025"));
+    QCOMPARE(age->text(), QStringLiteral("102"));
     QTest::keyClick(age, Qt::Key_Left); // keys that type nothing pass silently
     QTest::keyClick(age, Qt::Key_Shift);
     QTest::keyClick(age, Qt::Key_F2);
@@ -421,22 +461,38 @@ void TestEnrolment::ageKeyFilter()
     QCOMPARE(driver.boxes().size(), 3);
 }
 
-void TestEnrolment::ageBoxTakesOnlyTwoDigitsWhenPasted_data()
+// Typed key by key (through the key filter), then pasted; the age is stored in ASCII digits.
+void TestEnrolment::ageBoxTakesThreeDigitsOfEveryScript_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("age");
     QTest::newRow("digits") << QString() << QStringLiteral("65") << QStringLiteral("65");
-    QTest::newRow("too many digits") << QString() << QStringLiteral("1234") << QStringLiteral("12");
+    QTest::newRow("a hundred") << QStringLiteral("100") << QString() << QStringLiteral("100");
+    QTest::newRow("too many digits")
+        << QString() << QStringLiteral("1234") << QStringLiteral("123");
     QTest::newRow("letters") << QString() << QStringLiteral("7a") << QString();
-    QTest::newRow("Persian digits") << QString() << QStringLiteral("۶۵") << QString();
+    QTest::newRow("typed Persian digits")
+        << QStringLiteral("۷۲") << QString() << QStringLiteral("72");
+    QTest::newRow("typed Persian hundred")
+        << QStringLiteral("۱۰۳") << QString() << QStringLiteral("103");
+    QTest::newRow("typed Arabic-Indic digits")
+        << QStringLiteral("٨٥") << QString() << QStringLiteral("85");
+    QTest::newRow("typed mixed scripts")
+        << QStringLiteral("۹5") << QString() << QStringLiteral("95");
+    QTest::newRow("pasted Persian digits")
+        << QString() << QStringLiteral("۶۵") << QStringLiteral("65");
+    QTest::newRow("pasted Arabic-Indic after a Persian digit")
+        << QStringLiteral("۱") << QStringLiteral("٠٤") << QStringLiteral("104");
+    QTest::newRow("pasted Persian digits and a letter")
+        << QString() << QStringLiteral("۶۵a") << QString();
     QTest::newRow("blank after a digit")
         << QStringLiteral("6") << QStringLiteral(" ") << QStringLiteral("6");
     QTest::newRow("quote after a digit")
         << QStringLiteral("6") << QStringLiteral("'") << QStringLiteral("6");
 }
 
-void TestEnrolment::ageBoxTakesOnlyTwoDigitsWhenPasted()
+void TestEnrolment::ageBoxTakesThreeDigitsOfEveryScript()
 {
     QFETCH(QString, typed);
     QFETCH(QString, pasted);

@@ -134,6 +134,10 @@ void TestTestScreen::answersReachTheSubjectsRow()
         QCOMPARE(noticesOf(1, [&] { retype(box(screen, "Text5"), QStringLiteral("8x1")); }),
                  QStringList{notANumber});
         QCOMPARE(box(screen, "Text5")->text(), QStringLiteral("81"));
+        // The Persian keyboard's digits are digits; an age has up to three.
+        QCOMPARE(noticesOf(0, [&] { retype(box(screen, "Text5"), QStringLiteral("۱۰۲")); }),
+                 QStringList{});
+        QCOMPARE(box(screen, "Text5")->text(), QStringLiteral("102"));
     });
     for (int item = 1; item <= Questionnaires::geriatricDepression().itemCount(); ++item)
         QCOMPARE(Fixture::answerOf(QStringLiteral("101"), item), pattern.mid(item - 1, 1));
@@ -141,7 +145,7 @@ void TestTestScreen::answersReachTheSubjectsRow()
         Fixture::columnOf(QStringLiteral("IDE"), QStringLiteral("101"), QStringLiteral("Tahsil")),
         QStringLiteral("لیسانس"));
     QCOMPARE(Fixture::columnOf(QStringLiteral("IDE"), QStringLiteral("101"), QStringLiteral("Sen")),
-             QStringLiteral("81"));
+             QStringLiteral("102"));
     for (int item = 1; item <= Questionnaires::geriatricDepression().itemCount(); ++item)
         QCOMPARE(Fixture::answerOf(QStringLiteral("102"), item), QString());
 }
@@ -190,7 +194,9 @@ void TestTestScreen::typingAnItemNumber_data()
     QTest::newRow("two digits") << "12" << false << "12" << 12 << QStringList{};
     QTest::newRow("latin letter") << "a" << false << "1" << 1 << QStringList{notANumber};
     QTest::newRow("persian letter") << "ب" << false << "1" << 1 << QStringList{notANumber};
-    QTest::newRow("persian digit") << "۷" << false << "1" << 1 << QStringList{notANumber};
+    QTest::newRow("persian digit") << "۷" << false << "7" << 7 << QStringList{};
+    QTest::newRow("arabic-indic digits") << "١٢" << false << "12" << 12 << QStringList{};
+    QTest::newRow("pasted persian digits") << "۰۹" << true << "9" << 9 << QStringList{};
     QTest::newRow("escape") << "\x1b" << false << "1" << 1 << QStringList{notANumber};
     QTest::newRow("emptied") << "\b" << false << "1" << 1 << QStringList{};
     QTest::newRow("above the last") << "99" << false << "15" << 15 << QStringList{endNotice};

@@ -23,7 +23,12 @@ void TestDigitKeys::keys_data()
     QTest::newRow("digit") << int(Qt::Key_7) << none << "7" << true;
     QTest::newRow("zero") << int(Qt::Key_0) << none << "0" << true;
     QTest::newRow("letter") << int(Qt::Key_A) << none << "a" << false;
-    QTest::newRow("Persian digit") << int(Qt::Key_unknown) << none << QStringLiteral("۷") << false;
+    QTest::newRow("Persian digit") << int(Qt::Key_unknown) << none << QStringLiteral("۷") << true;
+    QTest::newRow("Arabic-Indic digit")
+        << int(Qt::Key_unknown) << none << QStringLiteral("٣") << true;
+    QTest::newRow("Arabic letter") << int(Qt::Key_unknown) << none << QStringLiteral("ب") << false;
+    QTest::newRow("Persian decimal separator")
+        << int(Qt::Key_unknown) << none << QStringLiteral("٫") << false;
     QTest::newRow("space") << int(Qt::Key_Space) << none << " " << false;
     QTest::newRow("minus") << int(Qt::Key_Minus) << none << "-" << false;
     QTest::newRow("backspace") << int(Qt::Key_Backspace) << none << "\b" << true;
