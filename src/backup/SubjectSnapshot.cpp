@@ -86,10 +86,12 @@ class Snapshot
             return fail(
                 QStringLiteral("برنامه دیگری پرونده «%1» را برای نوشتن در دست گرفته و پس از %2 "
                                "ثانیه هم رها نکرد. پس از پایان کار آن برنامه دوباره تلاش کنید.")
-                    .arg(shown(live_))
-                    .arg(Database::BusyTimeoutMs / 1000));
-        return fail(
-            QStringLiteral("از پرونده «%1» نسخه برداشته نشد: %2").arg(shown(live_), errorOf(db)));
+                    .arg(shown(live_), QString::number(Database::BusyTimeoutMs / 1000)));
+        // The connection's own words when it kept them, else those of the code.
+        const QString words = sqlite3_errcode(db) == SQLITE_OK
+                                  ? QString::fromUtf8(sqlite3_errstr(code))
+                                  : errorOf(db);
+        return fail(QStringLiteral("از پرونده «%1» نسخه برداشته نشد: %2").arg(shown(live_), words));
     }
 
     // One read transaction for the whole copy: every step then sees the same confirmed state,
@@ -125,7 +127,7 @@ class Snapshot
         }
         const int finished = sqlite3_backup_finish(backup);
         if (code != SQLITE_DONE && !stopped())
-            failed(code, code == SQLITE_OK ? to_ : from_);
+            failed(code, to_);
         else if (code == SQLITE_DONE && finished != SQLITE_OK)
             failed(finished, to_);
     }

@@ -1,5 +1,6 @@
 #include "backup/CopyFileInBlocks.h"
 #include "backup/Frmbackup.h"
+#include "backup/SubjectSnapshot.h"
 #include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "support/ForeignFile.h"
@@ -40,6 +41,7 @@ class TestBackupScreen : public QObject
     void backupHoldsWhatTheLogHeld();
     void backupWhileTheSqliteToolHoldsTheFile_data();
     void backupWhileTheSqliteToolHoldsTheFile();
+    void snapshotTellsItsProgress();
     void exitEndsTheApplication();
 
   private:
@@ -615,13 +617,10 @@ void TestBackupScreen::backupWhileTheSqliteToolHoldsTheFile()
     Frmbackup screen;
     screen.show();
     auto* bar = child<QProgressBar>(screen, "ProgressBar1");
-    QList<int> barValues;
+    bool barSeen = false;
     QTimer watcher;
     watcher.setInterval(0);
-    connect(&watcher, &QTimer::timeout, this, [&] {
-        if (bar->isVisible() && (barValues.isEmpty() || barValues.last() != bar->value()))
-            barValues << bar->value();
-    });
+    connect(&watcher, &QTimer::timeout, this, [&] { barSeen = barSeen || bar->isVisible(); });
     watcher.start();
     const auto boxes = press(screen, "Text1", backup, "VisualButtonEx2", {QMessageBox::Ok});
     watcher.stop();
@@ -629,8 +628,7 @@ void TestBackupScreen::backupWhileTheSqliteToolHoldsTheFile()
     if (madeBackup) {
         QCOMPARE(boxes.first().text, QStringLiteral("نسخه پشتيبان تهيه گرديد"));
         QVERIFY(ApplicationEnd::isEnding());
-        QVERIFY2(barValues.size() > 1 && barValues.last() == 1000,
-                 qPrintable(QString::number(barValues.size())));
+        QVERIFY(barSeen);
         QCOMPARE(peek(backup, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
         QCOMPARE(peek(backup, QStringLiteral("PRAGMA journal_mode")), QStringList{"delete"});
         QCOMPARE(peek(backup, QStringLiteral("SELECT count(*) FROM IDE")), QStringList{"300"});
@@ -649,6 +647,35 @@ void TestBackupScreen::backupWhileTheSqliteToolHoldsTheFile()
     }
     QCOMPARE(QDir(home.file(QStringLiteral("Back"))).entryList(QDir::Files | QDir::Hidden),
              madeBackup ? QStringList{"held.mdbB"} : QStringList());
+}
+
+// The snapshot of a registry of some megabytes tells its progress as it goes, block by block up
+// to the whole, while the event loop keeps turning.
+void TestBackupScreen::snapshotTellsItsProgress()
+{
+    TestHome home;
+    enrolSeveral(QStringLiteral("P"), 6000);
+    QList<qint64> told;
+    qint64 whole = 0;
+    int turns = 0;
+    QTimer turning;
+    connect(&turning, &QTimer::timeout, this, [&turns] { ++turns; });
+    turning.start(0);
+    QString problem;
+    QVERIFY(SubjectSnapshot::write(
+        home.file(QStringLiteral("big.mdbB")),
+        [&](qint64 done, qint64 total) {
+            told << done;
+            whole = total;
+        },
+        &problem));
+    QCOMPARE(problem, QString());
+    QVERIFY2(told.size() > 100, qPrintable(QString::number(told.size())));
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    QCOMPARE(told.last(), whole);
+    QVERIFY(whole >= 1024 * 1024);
+    QVERIFY(turns > 0);
+    QVERIFY(holdsWhatLiveHolds(home.file(QStringLiteral("big.mdbB"))));
 }
 
 void TestBackupScreen::exitEndsTheApplication()
