@@ -1,5 +1,6 @@
 #include "backup/AutoBackup.h"
 
+#include "backup/SubjectSnapshot.h"
 #include "calendar/SolarHijriDate.h"
 #include "data/Database.h"
 #include "data/DurableFile.h"
@@ -15,10 +16,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-#include <QUuid>
 
 #include <algorithm>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace AutoBackup {
 
@@ -26,6 +30,9 @@ namespace {
 
 constexpr int dailyKept = 7;
 constexpr int weeklyKept = 4;
+// Written into the header of every snapshot of ours ("SNVR"): with the exact name, the owner and
+// the kind of file, what tells a snapshot this program wrote from a file that only looks like one.
+constexpr quint32 applicationId = 0x534E5652;
 
 QString temporarySuffix()
 {
@@ -39,98 +46,169 @@ const QRegularExpression& namePattern()
     return pattern;
 }
 
-// The folder, made owner-only; the empty text when it is usable.
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The folders on the way to Back/auto, from the program folder.
+QStringList foldersOnTheWay()
+{
+    return {QFileInfo(folder()).path(), folder()};
+}
+
+// Each folder on the way is a folder of this program folder, never a link to somewhere else
+// (whose files are not ours to delete); a missing one is made owner-only. The empty text when
+// the snapshots can be written.
 QString prepareFolder()
 {
-    const QString path = ProgramPaths::absolute(folder());
-    const QFileInfo info(path);
-    if (info.exists() && !info.isDir())
-        return QStringLiteral(
-                   "به جای پوشه «%1» پرونده‌ای با همین نام هست.")
-            .arg(folder());
-    if (!QDir().mkpath(path))
-        return QStringLiteral("پوشه «%1» ساخته نشد.").arg(folder());
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    for (const QString& relative : foldersOnTheWay()) {
+        const QString path = ProgramPaths::absolute(relative);
+        const QFileInfo info(path);
+        if (info.isSymLink())
+            return QStringLiteral(
+                       "«%1» پیوندی به پوشه‌ای دیگر است. نسخه‌های خودکار فقط در پوشه‌ای از "
+                       "خود برنامه نوشته و پاک می‌شوند؛ به جای این پیوند پوشه‌ای معمولی "
+                       "بگذارید.")
+                .arg(relative);
+        if (info.exists() && !info.isDir())
+            return QStringLiteral(
+                       "به جای پوشه «%1» پرونده‌ای با همین نام هست.")
+                .arg(relative);
+        if (!info.exists() && ::mkdir(QFile::encodeName(path).constData(), 0700) != 0 &&
+            !QFileInfo(path).isDir())
+            return QStringLiteral("پوشه «%1» ساخته نشد.").arg(relative);
+    }
     return {};
 }
 
-// Whatever a snapshot cut short left behind: its temporary file and SQLite's side files.
+// What the file at path is, read without following a link or waiting on a pipe: a regular file
+// of this user's, and the first bytes of it.
+struct Inspected
+{
+    bool ownRegularFile = false;
+    QByteArray header;
+};
+
+Inspected inspect(const QString& path)
+{
+    Inspected found;
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return found;
+    struct stat status
+    {
+    };
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+        found.ownRegularFile = true;
+        found.header.resize(100);
+        const ssize_t got = ::read(fd, found.header.data(), found.header.size());
+        found.header.resize(got > 0 ? got : 0);
+    }
+    ::close(fd);
+    return found;
+}
+
+// A snapshot this program wrote: its exact name, a regular file of this user's, an SQLite file
+// marked as ours (or, from versions that did not mark them, holding exactly our schema).
+bool isOurSnapshot(const QDir& dir, const QString& name)
+{
+    if (!dayOf(name).isValid())
+        return false;
+    const QString path = dir.absoluteFilePath(name);
+    const Inspected found = inspect(path);
+    if (!found.ownRegularFile || found.header.size() < 100 ||
+        !found.header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    const auto byte = [&found](int at) { return quint32(quint8(found.header.at(at))); };
+    const quint32 marked = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    if (marked == applicationId)
+        return true;
+    return marked == 0 && Database::hasOurSchema(Database::File::Subjects, path);
+}
+
+// The names a snapshot cut short leaves: its temporary file and SQLite's files beside it.
+bool isOurLeftover(const QDir& dir, const QString& name)
+{
+    for (const char* companion : {"", "-journal", "-wal", "-shm"}) {
+        const QString ending = temporarySuffix() + QLatin1String(companion);
+        if (name.endsWith(ending) && dayOf(name.chopped(ending.size())).isValid())
+            return inspect(dir.absoluteFilePath(name)).ownRegularFile;
+    }
+    return false;
+}
+
 void removeLeftovers(const QDir& dir)
 {
-    const QStringList leftovers =
-        dir.entryList({QLatin1Char('*') + temporarySuffix() + QLatin1Char('*')},
-                      QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : leftovers)
-        QFile::remove(dir.absoluteFilePath(name));
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (isOurLeftover(dir, name))
+            QFile::remove(dir.absoluteFilePath(name));
+    }
 }
 
-QList<QDate> snapshotDays(const QDir& dir)
+// The days of our snapshots, up to today: one dated later was taken under a clock set wrong.
+struct Snapshots
 {
     QList<QDate> days;
+    QList<QDate> later;
+};
+
+Snapshots snapshotsIn(const QDir& dir, const QDate& today)
+{
+    Snapshots found;
     for (const QString& name : dir.entryList({QStringLiteral("auto-*.mdbB")}, QDir::Files)) {
-        if (const QDate day = dayOf(name); day.isValid())
-            days << day;
+        if (!isOurSnapshot(dir, name))
+            continue;
+        const QDate day = dayOf(name);
+        (day > today ? found.later : found.days) << day;
     }
-    return days;
+    return found;
 }
 
-QString sqlText(const QString& text)
+// Marks the snapshot at path as ours.
+QString mark(const QString& path)
 {
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
-// SQLite's own integrity check of the whole file, on a connection of its own.
-QString integrityProblem(const QString& path)
-{
-    const QString name = QStringLiteral("senvora-auto-check-") + QUuid::createUuid().toString();
-    QString problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open()) {
-            problem = db.lastError().text();
-        } else {
-            QSqlQuery check(db);
-            if (!check.exec(QStringLiteral("PRAGMA integrity_check")) || !check.next())
-                problem = check.lastError().text();
-            else if (check.value(0).toString() != QLatin1String("ok"))
-                problem = check.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return problem.isEmpty()
-               ? QString()
-               : QStringLiteral("نسخه ساخته‌شده سالم نبود: %1").arg(problem);
-}
-
-// SQLite's consistent copy of the live file, written at temporary.
-QString vacuumInto(const QString& temporary)
-{
-    // A connection of its own: the snapshot may be taken on a thread other than the screens'.
-    ScopedConnection live(Database::absolutePath(Database::File::Subjects),
-                          Database::Access::ReadOnly);
-    if (!live.isOpen())
-        return live.db().lastError().text();
-    QSqlQuery vacuum(live.db());
-    if (!vacuum.exec(QStringLiteral("VACUUM INTO ") + sqlText(temporary)))
-        return vacuum.lastError().text();
+    ScopedConnection snapshot(path, Database::Access::ReadWrite);
+    QSqlQuery query(snapshot.db());
+    if (!snapshot.isOpen() ||
+        !query.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)))
+        return QStringLiteral("نسخه ساخته‌شده نشان‌گذاری نشد: %1")
+            .arg(snapshot.isOpen() ? query.lastError().text() : snapshot.db().lastError().text());
     return {};
 }
 
-// Writes the snapshot under a temporary name, checks it and puts it in place. On a server the
-// snapshot is of its subject tables, read in one consistent transaction.
+// The temporary file of the day's snapshot, made new (never one already there): empty text, or
+// why it could not be.
+QString createTemporary(const QString& temporary)
+{
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return QStringLiteral("پرونده «%1» ساخته نشد: %2")
+            .arg(shown(temporary), file.errorString());
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return {};
+}
+
+// Writes the snapshot under a temporary name, checks it (SQLite's integrity check, inside the
+// fill) and puts it in place. On a server the snapshot is of its subject tables, read in one
+// consistent transaction.
 QString makeSnapshot(const QDir& dir, const QDate& day)
 {
     const QString target = dir.absoluteFilePath(fileName(day));
     const QString temporary = target + temporarySuffix();
-    QString problem = Database::isServer(Database::File::Subjects) ? ServerSnapshot::fill(temporary)
-                                                                   : vacuumInto(temporary);
+    QString problem = createTemporary(temporary);
+    if (!problem.isEmpty())
+        return problem;
+    if (Database::isServer(Database::File::Subjects)) {
+        QFile::remove(temporary); // the server's snapshot is a new file of its own
+        problem = ServerSnapshot::fill(temporary);
+    } else {
+        PacedWork::Pace pace;
+        problem = SubjectSnapshot::fill(temporary, pace);
+    }
     if (problem.isEmpty())
-        problem = integrityProblem(temporary);
+        problem = mark(temporary);
     if (problem.isEmpty()) {
         QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
         DurableFile::replace(temporary, target, &problem);
@@ -140,16 +218,37 @@ QString makeSnapshot(const QDir& dir, const QDate& day)
     return problem;
 }
 
-void deleteUnkept(const QDir& dir)
+// Deletes our snapshots that are no longer kept. Those dated after today neither count nor push
+// the others out; they go once the week's daily snapshots have all been taken since.
+void deleteUnkept(const QDir& dir, const QDate& today)
 {
-    const QList<QDate> kept = daysToKeep(snapshotDays(dir));
-    bool removed = false;
-    for (const QDate& day : snapshotDays(dir)) {
+    const Snapshots found = snapshotsIn(dir, today);
+    const QList<QDate> kept = daysToKeep(found.days);
+    QList<QDate> unkept;
+    for (const QDate& day : found.days) {
         if (!kept.contains(day))
-            removed = QFile::remove(dir.absoluteFilePath(fileName(day))) || removed;
+            unkept << day;
     }
+    if (found.days.size() >= dailyKept)
+        unkept << found.later;
+    bool removed = false;
+    for (const QDate& day : std::as_const(unkept))
+        removed = QFile::remove(dir.absoluteFilePath(fileName(day))) || removed;
     if (removed)
         DurableFile::flushFolder(dir.absolutePath());
+}
+
+// Today's snapshot: made when there is none yet; a file under its name that is not ours is told.
+QString snapshotToday(const QDir& dir, const QDate& today)
+{
+    const QString name = fileName(today);
+    const QFileInfo there(dir.absoluteFilePath(name));
+    if (!there.exists() && !there.isSymLink())
+        return makeSnapshot(dir, today);
+    if (isOurSnapshot(dir, name))
+        return {};
+    return QStringLiteral("«%1» را این برنامه ننوشته است؛ نسخه امروز روی آن نوشته نشد.")
+        .arg(shown(dir.absoluteFilePath(name)));
 }
 
 } // namespace
@@ -201,9 +300,8 @@ QString runAtStart(const QDateTime& now)
     if (problem.isEmpty()) {
         const QDir dir(ProgramPaths::absolute(folder()));
         removeLeftovers(dir);
-        if (!snapshotDays(dir).contains(now.date()))
-            problem = makeSnapshot(dir, now.date());
-        deleteUnkept(dir);
+        problem = snapshotToday(dir, now.date());
+        deleteUnkept(dir, now.date());
     }
     if (problem.isEmpty())
         return {};

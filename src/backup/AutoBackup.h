@@ -10,12 +10,17 @@
 // The daily snapshot of the subject database, made at the first start of each day into
 // Back/auto/ of the program folder. A snapshot is SQLite's own consistent copy of the live file
 // (never a raw copy) or, when the subjects live on a server, a snapshot of its subject tables
-// in a file of the same kind, checked for integrity before it is put in place durably, owner-only,
-// under a name that sorts by date and carries the Solar Hijri date:
+// in a file of the same kind, checked for integrity and marked as ours in its header before it
+// is put in place durably, owner-only, under a name that sorts by date and carries the Solar
+// Hijri date:
 //     auto-2026-12-10 (1405.9.19).mdbB
 // The last 7 snapshots are kept, and the newest of each of the 4 latest ISO weeks that have
-// one; older ones are deleted. A snapshot cut short (a kill, a power cut) leaves only a
-// temporary name, removed at the next start.
+// one; older ones are deleted. Only snapshots of ours are ever deleted or counted: the exact
+// name, a regular file of this user's, marked as ours (or, from before the mark, holding exactly
+// our tables). Those dated after today (a clock set ahead) neither count nor push others out;
+// they go once seven snapshots dated up to today exist. Back/ or Back/auto as a link elsewhere is
+// refused, and nothing there is touched. A snapshot cut short (a kill, a power cut) leaves only
+// its exact temporary name, removed at the next start.
 namespace AutoBackup {
 
 // Back/auto, relative to the program folder.

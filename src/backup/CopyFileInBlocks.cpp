@@ -1,20 +1,14 @@
 #include "backup/CopyFileInBlocks.h"
 
+#include "backup/PacedWork.h"
 #include "data/DurableFile.h"
 #include "ui/ApplicationEnd.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,8 +18,6 @@ namespace {
 constexpr qint64 BlockSize = 4048;
 // Blocks copied per system call: a quarter of a megabyte of blocks.
 constexpr qint64 BlocksPerChunk = 64;
-// The event loop turns at least this often, so the windows keep painting.
-constexpr qint64 TurnEveryMs = 16;
 
 QString shown(const QString& path)
 {
@@ -72,36 +64,13 @@ class BlockCopy
     }
 
     // The bytes are copied and flushed to the disk by a worker thread while this one tells the
-    // progress block by block and lets the event loop run every few milliseconds, so the windows
-    // keep painting even while the disk takes the final flush. Ending the application asks the
-    // worker to stop after its chunk.
+    // progress and keeps the windows painting, even while the disk takes the final flush.
+    // Ending the application asks the worker to stop after its chunk.
     bool copyBeside()
     {
-        report(0);
-        if (!turnEventLoop())
-            return false;
-        bool copied = false;
-        std::thread worker([this, &copied] {
-            copied = copyAndFlush();
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-            advanced_.notify_one();
-        });
-        for (bool finished = false; !finished;) {
-            {
-                std::unique_lock lock(mutex_);
-                advanced_.wait_for(lock, std::chrono::milliseconds(TurnEveryMs),
-                                   [this] { return finished_; });
-                finished = finished_;
-            }
-            reportUpTo(copied_.load());
-            if (sinceTurn_.elapsed() >= TurnEveryMs)
-                letEventsRun();
-            if (ApplicationEnd::isEnding())
-                stop_ = true;
-        }
-        worker.join();
-        reportUpTo(copied_.load());
+        pace_.total = total_;
+        const bool copied = PacedWork::run(
+            pace_, [this](PacedWork::Pace& pace) { return copyAndFlush(pace); }, progress_);
         if (ApplicationEnd::isEnding())
             return fail(QString());
         return copied;
@@ -109,17 +78,17 @@ class BlockCopy
 
     // On the worker: copies many blocks per system call, inside the kernel where it can (no pass
     // of the bytes through this process), then forces the copy to the disk.
-    bool copyAndFlush()
+    bool copyAndFlush(PacedWork::Pace& pace)
     {
         for (qint64 position = 0; position < total_;) {
-            if (stop_)
+            if (pace.stop)
                 return false;
             const qint64 length = qMin(BlockSize * BlocksPerChunk, total_ - position);
             if (!copyChunk(position, length))
                 return false;
             startWriting(position, length);
             position += length;
-            copied_ = position;
+            pace.done = position;
         }
         return DurableFile::flush(temporary_) || failedWrite();
     }
@@ -170,18 +139,6 @@ class BlockCopy
         return source_.size() == total_ || failedRead();
     }
 
-    bool turnEventLoop()
-    {
-        letEventsRun();
-        return !ApplicationEnd::isEnding() || fail(QString());
-    }
-
-    void letEventsRun()
-    {
-        QCoreApplication::processEvents();
-        sinceTurn_.start();
-    }
-
     bool failedRead()
     {
         return fail(QStringLiteral("خواندن پرونده «%1» ناتمام ماند: %2")
@@ -207,36 +164,13 @@ class BlockCopy
                         .arg(shown(destinationPath_), temporary_.errorString()));
     }
 
-    // Tells every whole block up to copied, and the end once everything is copied.
-    void reportUpTo(qint64 copied)
-    {
-        while (reported_ + BlockSize <= copied)
-            report(reported_ + BlockSize);
-        if (copied == total_ && reported_ < total_)
-            report(total_);
-    }
-
-    void report(qint64 copied)
-    {
-        reported_ = copied;
-        if (progress_)
-            progress_(copied, total_);
-    }
-
     QFile source_;
     QString destinationPath_;
     QTemporaryFile temporary_; // removed with its partial contents unless renamed into place
     const CopyProgress& progress_;
     QString problem_;
-    QElapsedTimer sinceTurn_;
     qint64 total_ = 0;
-    qint64 reported_ = 0;
-    // Shared with the worker.
-    std::atomic<qint64> copied_ = 0;
-    std::atomic<bool> stop_ = false;
-    std::mutex mutex_;
-    std::condition_variable advanced_;
-    bool finished_ = false;
+    PacedWork::Pace pace_; // shared with the worker
     // The worker's own.
     bool kernelCopies_ = true; // false once the kernel's copy failed: read and write from then on
     QByteArray chunk_;         // the bytes of a chunk read and written

@@ -4,6 +4,7 @@
 #include "backup/CopyFileInBlocks.h"
 #include "backup/CopyProgressBar.h"
 #include "backup/SubjectRestore.h"
+#include "backup/SubjectSnapshot.h"
 #include "calendar/SolarHijriDate.h"
 #include "data/Database.h"
 #include "data/ProgramPaths.h"
@@ -297,20 +298,13 @@ void Frmbackup::MakeBackup()
                 QStringLiteral("عدم موفقيت در تهيه نسخه پشتيبان"));
         return;
     }
-    // On a server the backup is a snapshot of its subject tables, in a file of the same kind.
+    // A snapshot of every confirmed row, whoever else has the data open: of the subject file, or
+    // on a server of its subject tables, in a file of the same kind.
     const bool onServer = Database::isServer(Database::File::Subjects);
-    // The one file is a complete copy only when no confirmed change waits outside it.
-    QString busy;
-    if (!onServer && !Database::release(Database::File::Subjects, &busy)) {
-        message(QMessageBox::Critical, defaultTitle,
-                QStringLiteral("اشکال در ايجاد نسخه پشتيباني") + QStringLiteral("\r\n") + busy);
-        return;
-    }
-    const QString live = Database::absolutePath(Database::File::Subjects);
     if (!runCopy([&](const CopyProgress& progress) {
             QString problem;
             const bool copied = onServer ? ServerSnapshot::write(target, progress, &problem)
-                                         : copyInBlocks(live, target, progress, &problem);
+                                         : SubjectSnapshot::write(target, progress, &problem);
             Notice::tell(QApplication::activeWindow(), copyFailure(problem, target));
             return copied;
         }))

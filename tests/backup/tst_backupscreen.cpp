@@ -1,5 +1,6 @@
 #include "backup/CopyFileInBlocks.h"
 #include "backup/Frmbackup.h"
+#include "backup/SubjectSnapshot.h"
 #include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "support/ForeignFile.h"
@@ -11,6 +12,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -37,9 +39,43 @@ class TestBackupScreen : public QObject
     void foreignRestoreBringsInRowsOnly_data();
     void foreignRestoreBringsInRowsOnly();
     void backupHoldsWhatTheLogHeld();
+    void backupWhileTheSqliteToolHoldsTheFile_data();
+    void backupWhileTheSqliteToolHoldsTheFile();
+    void snapshotTellsItsProgress();
     void exitEndsTheApplication();
 
   private:
+    // The sqlite3 tool, another program, with the live file open: it runs statements and waits.
+    class SqliteTool
+    {
+      public:
+        explicit SqliteTool(const QString& path)
+        {
+            tool_.start(QStringLiteral("stdbuf"), {QStringLiteral("-o0"), QStringLiteral("sqlite3"),
+                                                   QStringLiteral("-batch"), path});
+        }
+        ~SqliteTool()
+        {
+            tool_.closeWriteChannel();
+            if (!tool_.waitForFinished())
+                tool_.kill();
+        }
+        // Runs the statements and waits until the tool has done them (it then stays idle).
+        bool run(const QString& statements)
+        {
+            tool_.write((statements + QStringLiteral("\nSELECT 'done';\n")).toUtf8());
+            QByteArray said;
+            while (!said.contains("done\n")) {
+                if (!tool_.waitForReadyRead(10000))
+                    return false;
+                said += tool_.readAllStandardOutput();
+            }
+            return tool_.readAllStandardError().isEmpty();
+        }
+
+      private:
+        QProcess tool_;
+    };
     template <typename T> static T* child(Frmbackup& screen, const char* name)
     {
         return screen.findChild<T*>(QString::fromLatin1(name));
@@ -62,8 +98,25 @@ class TestBackupScreen : public QObject
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     static QString live() { return Database::absolutePath(Database::File::Subjects); }
-    // A copy of the live file as the backup screen makes it: the log carried into the file and
-    // the file released first, so that the copy alone holds every confirmed subject.
+    // A backup passes SQLite's own check and holds the live file's subjects and answers, as the
+    // sqlite3 tool dumps them.
+    static QString dumped(const QString& path, const QString& command)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral("sqlite3"), {QStringLiteral("-readonly"), path, command});
+        tool.waitForFinished();
+        return QString::fromUtf8(tool.readAllStandardOutput());
+    }
+    static bool holdsWhatLiveHolds(const QString& backup)
+    {
+        const QString rows = QStringLiteral(".dump IDE Answer Print1");
+        return dumped(backup, QStringLiteral("PRAGMA integrity_check")) == QStringLiteral("ok\n") &&
+               dumped(backup, rows).contains(QStringLiteral("CREATE TABLE")) &&
+               dumped(backup, rows) == dumped(live(), rows);
+    }
+    // A copy of the live file as the backup screen made it before it took snapshots: the log
+    // carried into the file and the file released first, so that the copy alone holds every
+    // confirmed subject.
     static bool copyOfLive(const QString& to)
     {
         QString busy;
@@ -207,7 +260,7 @@ void TestBackupScreen::backupEndsTheApplication()
     QVERIFY(restoreHeld);
     QVERIFY(ApplicationEnd::isEnding());
     QVERIFY(!screen.isVisible());
-    QCOMPARE(bytesOf(target), bytesOf(live()));
+    QVERIFY(holdsWhatLiveHolds(target));
     QCOMPARE(QFile::permissions(target) & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
 }
@@ -246,7 +299,7 @@ void TestBackupScreen::backupOntoAnExistingFile()
         QVERIFY(screen.isVisible());
     } else {
         QCOMPARE(boxes.last().text, QStringLiteral("نسخه پشتيبان تهيه گرديد"));
-        QCOMPARE(bytesOf(target), bytesOf(live()));
+        QVERIFY(holdsWhatLiveHolds(target));
         QVERIFY(ApplicationEnd::isEnding());
     }
 }
@@ -527,6 +580,102 @@ void TestBackupScreen::backupHoldsWhatTheLogHeld()
     other = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
     QCOMPARE(codesIn(backup), QStringList({"L1", "L2", "L3"}));
+}
+
+// The sqlite3 tool keeps the live file open, idle, reading, or in the middle of a change it has
+// not committed: the backup is a snapshot of every confirmed row all the same, checked, and the
+// change not yet committed is not in it. A writer that shuts every reader out (the file switched
+// to the old journal and locked exclusively) makes the backup wait a bounded time and then say
+// so; nothing is written then.
+void TestBackupScreen::backupWhileTheSqliteToolHoldsTheFile_data()
+{
+    QTest::addColumn<QString>("held");
+    QTest::addColumn<bool>("madeBackup");
+    QTest::newRow("idle after a read") << "SELECT count(*) FROM IDE;" << true;
+    QTest::newRow("open read transaction") << "BEGIN; SELECT count(*) FROM IDE;" << true;
+    QTest::newRow("write transaction not committed")
+        << "BEGIN IMMEDIATE; INSERT INTO IDE (Code) VALUES ('UNCONFIRMED');" << true;
+    QTest::newRow("exclusive lock on the old journal")
+        << "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE; "
+           "INSERT INTO IDE (Code) VALUES ('UNCONFIRMED');"
+        << false;
+}
+
+void TestBackupScreen::backupWhileTheSqliteToolHoldsTheFile()
+{
+    QFETCH(QString, held);
+    QFETCH(bool, madeBackup);
+    TestHome home;
+    enrolSeveral(QStringLiteral("T"), 300);
+    if (!madeBackup)
+        Database::closeAll(); // the old journal can be chosen only by the file's one connection
+    SqliteTool tool(live());
+    QVERIFY(tool.run(held));
+    const QString backup = home.file(QStringLiteral("Back/held.mdbB"));
+    QVERIFY(QDir().mkpath(home.file(QStringLiteral("Back"))));
+
+    Frmbackup screen;
+    screen.show();
+    auto* bar = child<QProgressBar>(screen, "ProgressBar1");
+    bool barSeen = false;
+    QTimer watcher;
+    watcher.setInterval(0);
+    connect(&watcher, &QTimer::timeout, this, [&] { barSeen = barSeen || bar->isVisible(); });
+    watcher.start();
+    const auto boxes = press(screen, "Text1", backup, "VisualButtonEx2", {QMessageBox::Ok});
+    watcher.stop();
+    QCOMPARE(boxes.size(), 1);
+    if (madeBackup) {
+        QCOMPARE(boxes.first().text, QStringLiteral("نسخه پشتيبان تهيه گرديد"));
+        QVERIFY(ApplicationEnd::isEnding());
+        QVERIFY(barSeen);
+        QCOMPARE(peek(backup, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
+        QCOMPARE(peek(backup, QStringLiteral("PRAGMA journal_mode")), QStringList{"delete"});
+        QCOMPARE(peek(backup, QStringLiteral("SELECT count(*) FROM IDE")), QStringList{"300"});
+        QCOMPARE(peek(backup, QStringLiteral("SELECT count(*) FROM IDE WHERE Code = 'T300'")),
+                 QStringList{"1"});
+        QCOMPARE(QFile::permissions(backup) & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
+    } else {
+        QCOMPARE(boxes.first().icon, QMessageBox::Critical);
+        QVERIFY2(boxes.first().text.startsWith(QStringLiteral("اشکال در ايجاد نسخه پشتيباني")),
+                 qPrintable(boxes.first().text));
+        QVERIFY2(boxes.first().text.contains(QDir::toNativeSeparators(live())),
+                 qPrintable(boxes.first().text));
+        QVERIFY(!ApplicationEnd::isEnding());
+        QVERIFY(screen.isVisible());
+    }
+    QCOMPARE(QDir(home.file(QStringLiteral("Back"))).entryList(QDir::Files | QDir::Hidden),
+             madeBackup ? QStringList{"held.mdbB"} : QStringList());
+}
+
+// The snapshot of a registry of some megabytes tells its progress as it goes, block by block up
+// to the whole, while the event loop keeps turning.
+void TestBackupScreen::snapshotTellsItsProgress()
+{
+    TestHome home;
+    enrolSeveral(QStringLiteral("P"), 6000);
+    QList<qint64> told;
+    qint64 whole = 0;
+    int turns = 0;
+    QTimer turning;
+    connect(&turning, &QTimer::timeout, this, [&turns] { ++turns; });
+    turning.start(0);
+    QString problem;
+    QVERIFY(SubjectSnapshot::write(
+        home.file(QStringLiteral("big.mdbB")),
+        [&](qint64 done, qint64 total) {
+            told << done;
+            whole = total;
+        },
+        &problem));
+    QCOMPARE(problem, QString());
+    QVERIFY2(told.size() > 100, qPrintable(QString::number(told.size())));
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    QCOMPARE(told.last(), whole);
+    QVERIFY(whole >= 1024 * 1024);
+    QVERIFY(turns > 0);
+    QVERIFY(holdsWhatLiveHolds(home.file(QStringLiteral("big.mdbB"))));
 }
 
 void TestBackupScreen::exitEndsTheApplication()

@@ -1,0 +1,89 @@
+#include "backup/PacedWork.h"
+
+#include "ui/ApplicationEnd.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace PacedWork {
+
+namespace {
+
+constexpr qint64 BlockSize = 4048;
+// The event loop turns at least this often, so the windows keep painting.
+constexpr qint64 TurnEveryMs = 16;
+
+class Teller
+{
+  public:
+    Teller(Pace& pace, const CopyProgress& progress) : pace_(pace), progress_(progress) {}
+
+    // Tells every whole block up to what is done, and the end once everything is.
+    void upTo(qint64 done)
+    {
+        while (told_ + BlockSize <= done)
+            tell(told_ + BlockSize);
+        if (done == pace_.total && told_ < done)
+            tell(done);
+    }
+
+    void tell(qint64 done)
+    {
+        told_ = done;
+        if (progress_)
+            progress_(done, pace_.total);
+    }
+
+  private:
+    Pace& pace_;
+    const CopyProgress& progress_;
+    qint64 told_ = 0;
+};
+
+} // namespace
+
+bool run(Pace& pace, const std::function<bool(Pace&)>& work, const CopyProgress& progress)
+{
+    Teller teller(pace, progress);
+    teller.tell(0);
+    QElapsedTimer sinceTurn;
+    QCoreApplication::processEvents();
+    sinceTurn.start();
+    if (ApplicationEnd::isEnding())
+        return false;
+    std::mutex mutex;
+    std::condition_variable over;
+    bool finished = false;
+    bool succeeded = false;
+    std::thread worker([&] {
+        const bool result = work(pace);
+        std::lock_guard lock(mutex);
+        succeeded = result;
+        finished = true;
+        over.notify_one();
+    });
+    for (bool ended = false; !ended;) {
+        {
+            std::unique_lock lock(mutex);
+            over.wait_for(lock, std::chrono::milliseconds(TurnEveryMs), [&] { return finished; });
+            ended = finished;
+        }
+        teller.upTo(pace.done);
+        if (sinceTurn.elapsed() >= TurnEveryMs) {
+            QCoreApplication::processEvents();
+            sinceTurn.start();
+        }
+        if (ApplicationEnd::isEnding())
+            pace.stop = true;
+    }
+    worker.join();
+    teller.upTo(pace.done);
+    return succeeded && !ApplicationEnd::isEnding();
+}
+
+} // namespace PacedWork
