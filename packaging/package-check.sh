@@ -77,6 +77,24 @@ env -i PATH="$system_path" HOME="$home" \
         echo "main window: $(xwininfo -id "$(head -1 "$HOME/window")" | grep -E "Window id|Width|Height" | tr -s " " | paste -sd " ")"
         kill $pid; wait $pid 2>/dev/null || true' || fail "the main window did not appear"
 
+say "the server driver loads from the installed package"
+# A server at a socket folder that does not exist: the installed program must reach the point of
+# connecting (the client library names the socket file it tried), not stop at a missing
+# PostgreSQL driver.
+socket_folder=/nonexistent/senvora-package-check
+set +e
+env -i PATH="$system_path" HOME="$home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    SENVORA_DATABASE="postgresql://senvora@/senvora?host=$socket_folder" \
+    timeout 60 /usr/bin/senvora --export "$home/server-check.csv" >"$home/server.log" 2>&1
+status=$?
+set -e
+cat "$home/server.log"
+[ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "the export to an unreachable server exited $status"
+if grep -q "Driver not loaded" "$home/server.log"; then fail "the PostgreSQL driver is not loaded"; fi
+grep -q "$socket_folder/.s.PGSQL" "$home/server.log" ||
+    fail "the installed program did not try the server (libpq names no socket)"
+[ ! -e "$home/server-check.csv" ] || fail "an export was written without its server"
+
 say "the user's data"
 for path in DBM/DB.mdb DBM/DB2.mdb Back; do
     [ -e "$data/$path" ] || fail "missing $data/$path"
