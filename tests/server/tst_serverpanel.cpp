@@ -87,17 +87,33 @@ QFile::Permissions othersMay(const QString& path)
            (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther);
 }
 
-// A home folder of its own for the life of the object.
+// A home folder of its own for the life of the object, with no PGPASSFILE naming another
+// password file (a test may name one; it is dropped with the object).
 class TemporaryHome
 {
   public:
-    TemporaryHome() : previous_(qgetenv("HOME")) { qputenv("HOME", dir_.path().toUtf8()); }
-    ~TemporaryHome() { qputenv("HOME", previous_); }
+    TemporaryHome()
+        : previous_(qgetenv("HOME")), previousFile_(qgetenv("PGPASSFILE")),
+          hadFile_(qEnvironmentVariableIsSet("PGPASSFILE"))
+    {
+        qputenv("HOME", dir_.path().toUtf8());
+        qunsetenv("PGPASSFILE");
+    }
+    ~TemporaryHome()
+    {
+        qputenv("HOME", previous_);
+        if (hadFile_)
+            qputenv("PGPASSFILE", previousFile_);
+        else
+            qunsetenv("PGPASSFILE");
+    }
     QString file(const QString& name) const { return dir_.filePath(name); }
 
   private:
     QTemporaryDir dir_;
     QByteArray previous_;
+    QByteArray previousFile_;
+    bool hadFile_;
 };
 
 // The server panel's faults found by the layout sweep (the rest of the window is not its own).
@@ -179,15 +195,11 @@ void TestServerPanel::thePasswordGoesFirstAndEveryOtherByteStays()
     QFETCH(QByteArray, before);
     QFETCH(QByteArray, kept);
     TemporaryHome user;
-    const QByteArray previous = qgetenv("PGPASSFILE");
-    qunsetenv("PGPASSFILE");
     const QString pgpass = user.file(QStringLiteral(".pgpass"));
     if (before != "<none>")
         writeFile(pgpass, before);
     QString problem;
-    const bool kept_ = PasswordFile::remember(passwordServer(), &problem);
-    qputenv("PGPASSFILE", previous);
-    QVERIFY2(kept_, qPrintable(problem));
+    QVERIFY2(PasswordFile::remember(passwordServer(), &problem), qPrintable(problem));
     QCOMPARE(contentOf(pgpass), "db.example:5432:senvora:clinic:n\\:e\\\\w\n" + kept);
     QCOMPARE(othersMay(pgpass), QFile::Permissions());
 }
@@ -206,14 +218,12 @@ void TestServerPanel::aPasswordOrFileThatCannotBeKeptIsRefused_data()
                                                   << "folder";
 }
 
-// Refused with a reason, at once, the file as it was; typed into the panel, nothing switches.
+// Refused with a reason, at once (a pipe is never waited on), the file as it was.
 void TestServerPanel::aPasswordOrFileThatCannotBeKeptIsRefused()
 {
     QFETCH(QString, password);
     QFETCH(QString, file);
     TemporaryHome user;
-    const QByteArray previous = qgetenv("PGPASSFILE");
-    qunsetenv("PGPASSFILE");
     const QString pgpass = user.file(QStringLiteral(".pgpass"));
     const QByteArray before = "db.example:5432:senvora:clinic:old\n";
     if (file == QLatin1String("pipe"))
@@ -225,9 +235,7 @@ void TestServerPanel::aPasswordOrFileThatCannotBeKeptIsRefused()
     ServerStore::Address address = passwordServer();
     address.password = password;
     QString problem;
-    const bool kept = PasswordFile::remember(address, &problem);
-    qputenv("PGPASSFILE", previous);
-    QVERIFY(!kept);
+    QVERIFY(!PasswordFile::remember(address, &problem));
     QVERIFY2(problem.contains(file == QLatin1String("file") ? QStringLiteral("شکست سطر") : pgpass),
              qPrintable(problem));
     const QFileInfo after(pgpass);
@@ -242,15 +250,11 @@ void TestServerPanel::aPasswordOrFileThatCannotBeKeptIsRefused()
 void TestServerPanel::theFileNamedByPgpassfileIsTheOneWritten()
 {
     TemporaryHome user;
-    const QByteArray previous = qgetenv("PGPASSFILE");
     const QString named = user.file(QStringLiteral("clinic-passwords"));
     qputenv("PGPASSFILE", QFile::encodeName(named));
-    const QString path = PasswordFile::path();
+    QCOMPARE(PasswordFile::path(), named);
     QString problem;
-    const bool kept = PasswordFile::remember(passwordServer(), &problem);
-    qputenv("PGPASSFILE", previous);
-    QCOMPARE(path, named);
-    QVERIFY2(kept, qPrintable(problem));
+    QVERIFY2(PasswordFile::remember(passwordServer(), &problem), qPrintable(problem));
     QVERIFY(contentOf(named).startsWith("db.example:5432:senvora:clinic:"));
     QVERIFY(!QFile::exists(user.file(QStringLiteral(".pgpass"))));
 }
@@ -278,9 +282,7 @@ void TestServerPanel::theWorkstationLogsInWithTheSavedPassword()
     TestHome home;
     TemporaryHome user;
     const QByteArray chosenByVariable = qgetenv(ServerStore::Variable);
-    const QByteArray previousFile = qgetenv("PGPASSFILE");
     qputenv(ServerStore::Variable, QByteArray());
-    qunsetenv("PGPASSFILE");
     Database::closeAll();
     server.user = QStringLiteral("clinic");
     const QString pgpass = user.file(QStringLiteral(".pgpass"));
@@ -335,7 +337,6 @@ void TestServerPanel::theWorkstationLogsInWithTheSavedPassword()
     click(window, "ServerUse");
     const bool switched = Database::isServer(Database::File::Subjects);
     const QString told = result(window);
-    qputenv("PGPASSFILE", previousFile);
     qputenv(ServerStore::Variable, chosenByVariable);
     Database::closeAll();
     QVERIFY2(switched, qPrintable(told));
