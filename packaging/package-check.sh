@@ -34,6 +34,13 @@ say "package: $deb"
 dpkg-deb --field "$deb"
 dpkg-deb --contents "$deb" | awk '{print $1, $6}'
 
+say "dependencies the libraries cannot show"
+# Loaded at run time, so no library names them: the database drivers and the Persian voice.
+depends=$(dpkg-deb --field "$deb" Depends)
+for needed in libqt6sql6-sqlite libqt6sql6-psql espeak-ng-data; do
+    grep -Eq "(^|, )$needed( |,|\$)" <<<"$depends" || fail "the package does not depend on $needed"
+done
+
 say "lintian"
 lintian --fail-on error --display-level '>=warning' "$deb" 2>&1 | tee "$home/lintian.log" ||
     fail "lintian reports errors"
