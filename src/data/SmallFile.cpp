@@ -45,6 +45,12 @@ QString unreadable(const QString& path, const QString& reason)
 #ifdef Q_OS_UNIX
 namespace {
 
+// The system's words for the last failure.
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 // Why the file of this status is not read; empty when it is a regular file small enough.
 QString refusal(const struct stat& status, const QString& path, qint64 maximumSize)
 {
@@ -92,23 +98,21 @@ std::optional<QByteArray> read(const QString& path, qint64 maximumSize, QString*
     // The type is checked before the open and again on the opened file, which may have been
     // swapped in between.
     if (::stat(name.constData(), &status) != 0)
-        return refuse(errno == ENOENT
-                          ? QString()
-                          : unreadable(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return refuse(errno == ENOENT ? QString() : unreadable(path, systemReason()));
     if (reason = refusal(status, path, maximumSize); !reason.isEmpty())
         return refuse(reason);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return refuse(unreadable(path, QString::fromLocal8Bit(std::strerror(errno))));
+        return refuse(unreadable(path, systemReason()));
     std::optional<QByteArray> bytes;
     if (::fstat(fd, &status) != 0)
-        reason = unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
+        reason = unreadable(path, systemReason());
     else
         reason = refusal(status, path, maximumSize);
     if (reason.isEmpty()) {
         bytes = readUpTo(fd, maximumSize + 1);
         if (!bytes)
-            reason = unreadable(path, QString::fromLocal8Bit(std::strerror(errno)));
+            reason = unreadable(path, systemReason());
         else if (bytes->size() > maximumSize)
             reason = tooLarge(path, maximumSize);
     }
@@ -124,32 +128,25 @@ std::optional<QByteArray> read(const QString& path, qint64 maximumSize, QString*
 {
     const QFileInfo info(path);
     QString reason;
+    std::optional<QByteArray> bytes;
+    QFile file(path);
     if (!info.exists())
-        reason = QString();
+        reason.clear();
     else if (!info.isFile())
         reason = notRegular(path);
     else if (info.size() > maximumSize)
         reason = tooLarge(path, maximumSize);
-    QFile file(path);
-    if (info.isFile() && reason.isEmpty()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            reason = unreadable(path, file.errorString());
-        } else {
-            QByteArray bytes = file.read(maximumSize + 1);
-            if (file.error() != QFileDevice::NoError)
-                reason = unreadable(path, file.errorString());
-            else if (bytes.size() > maximumSize)
-                reason = tooLarge(path, maximumSize);
-            else {
-                if (problem)
-                    problem->clear();
-                return bytes;
-            }
-        }
-    }
+    else if (!file.open(QIODevice::ReadOnly))
+        reason = unreadable(path, file.errorString());
+    else if (bytes = file.read(maximumSize + 1); file.error() != QFileDevice::NoError)
+        reason = unreadable(path, file.errorString());
+    else if (bytes->size() > maximumSize)
+        reason = tooLarge(path, maximumSize);
+    if (!info.exists() || !reason.isEmpty())
+        bytes.reset();
     if (problem)
         *problem = reason;
-    return std::nullopt;
+    return bytes;
 }
 #endif
 
