@@ -75,7 +75,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://senvora.ir/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What the libraries' dependencies cannot show: the SQLite driver plugin, the Persian fonts
-# and Qt's own Persian translation.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-farsiweb, qt6-translations-l10n")
+# What the libraries' dependencies cannot show: the database driver plugins (SQLite for the
+# workstation's own files, PostgreSQL for a clinic's shared server, both loaded at run time),
+# the Persian voice read aloud, the Persian fonts and Qt's own Persian translation.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "libqt6sql6-sqlite, libqt6sql6-psql, espeak-ng-data, fonts-farsiweb, qt6-translations-l10n")
 include(CPack)

@@ -34,6 +34,13 @@ say "package: $deb"
 dpkg-deb --field "$deb"
 dpkg-deb --contents "$deb" | awk '{print $1, $6}'
 
+say "dependencies the libraries cannot show"
+# Loaded at run time, so no library names them: the database drivers and the Persian voice.
+depends=$(dpkg-deb --field "$deb" Depends)
+for needed in libqt6sql6-sqlite libqt6sql6-psql espeak-ng-data; do
+    grep -Eq "(^|, )$needed( |,|\$)" <<<"$depends" || fail "the package does not depend on $needed"
+done
+
 say "lintian"
 lintian --fail-on error --display-level '>=warning' "$deb" 2>&1 | tee "$home/lintian.log" ||
     fail "lintian reports errors"
@@ -83,6 +90,24 @@ env -i PATH="$system_path" HOME="$home" \
         fi
         echo "main window: $(xwininfo -id "$(head -1 "$HOME/window")" | grep -E "Window id|Width|Height" | tr -s " " | paste -sd " ")"
         kill $pid; wait $pid 2>/dev/null || true' || fail "the main window did not appear"
+
+say "the server driver loads from the installed package"
+# A server at a socket folder that does not exist: the installed program must reach the point of
+# connecting (the client library names the socket file it tried), not stop at a missing
+# PostgreSQL driver.
+socket_folder=/nonexistent/senvora-package-check
+set +e
+env -i PATH="$system_path" HOME="$home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    SENVORA_DATABASE="postgresql://senvora@/senvora?host=$socket_folder" \
+    timeout 60 /usr/bin/senvora --export "$home/server-check.csv" >"$home/server.log" 2>&1
+status=$?
+set -e
+cat "$home/server.log"
+[ "$status" -ne 0 ] && [ "$status" -ne 124 ] || fail "the export to an unreachable server exited $status"
+if grep -q "Driver not loaded" "$home/server.log"; then fail "the PostgreSQL driver is not loaded"; fi
+grep -q "$socket_folder/.s.PGSQL" "$home/server.log" ||
+    fail "the installed program did not try the server (libpq names no socket)"
+[ ! -e "$home/server-check.csv" ] || fail "an export was written without its server"
 
 say "the user's data"
 for path in DBM/DB.mdb DBM/DB2.mdb Back; do

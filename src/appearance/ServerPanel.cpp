@@ -9,6 +9,7 @@
 #include "ui/Twips.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,8 +21,16 @@ constexpr int panelWidth = 5700;
 constexpr int boxWidth = 3900;
 constexpr int rowHeight = 480;
 constexpr int firstRow = 180;
-constexpr int buttonsTop = firstRow + 5 * rowHeight + 840;
+// The result below the boxes: at least two lines high, more as its text needs.
+constexpr int resultTop = firstRow + 5 * rowHeight;
+constexpr int resultHeight = 780;
+constexpr int resultGap = 60;
 constexpr int buttonWidth = (panelWidth - 300) / 2;
+constexpr int buttonRow = 540;
+constexpr int buttonHeight = 450;
+constexpr int panelTop = 600;
+// Below the last row of buttons, and below the panel within the main window.
+constexpr int bottomMargin = 60;
 
 } // namespace
 
@@ -47,7 +56,7 @@ ServerPanel::ServerPanel(QWidget* mainWindow)
     result_->setObjectName(QStringLiteral("ServerResult"));
     result_->setTextFormat(Qt::PlainText);
     result_->setWordWrap(true);
-    result_->setGeometry(twipsRect(120, firstRow + 5 * rowHeight, panelWidth - 240, 780));
+    result_->setGeometry(twipsRect(120, resultTop, panelWidth - 240, resultHeight));
     Accessible::describe(
         result_, QString(),
         QStringLiteral(
@@ -74,17 +83,35 @@ ServerPanel::ServerPanel(QWidget* mainWindow)
         {"ServerClose", QStringLiteral("بستن"),
          QStringLiteral("این صفحه را می‌بندد"), &QWidget::hide},
     };
-    // Two rows of two buttons below the result, the first of each row on the right.
+    // Two rows of two buttons below the result, the first of each row on the right; placed by
+    // placeResult().
+    for (int i = 0; i < 4; ++i) {
+        buttons_[i] =
+            panelButton(this, QString::fromLatin1(buttons[i].name), buttons[i].caption, QRect(),
+                        [this, clicked = buttons[i].clicked] { (this->*clicked)(); });
+        Accessible::describe(buttons_[i], buttons[i].caption, buttons[i].spoken);
+    }
+    placeResult();
+    hide();
+}
+
+void ServerPanel::placeResult()
+{
+    const QRect least = twipsRect(120, resultTop, panelWidth - 240, resultHeight);
+    const int needed = result_->heightForWidth(least.width());
+    result_->setGeometry(least.adjusted(0, 0, 0, std::max(0, needed - least.height())));
+    const int buttonsTop = result_->geometry().bottom() + 1 + twips(resultGap);
     for (int i = 0; i < 4; ++i) {
         const int left = i % 2 == 0 ? panelWidth - 120 - buttonWidth : 120;
-        const int top = buttonsTop + (i / 2) * 540;
-        QPushButton* made =
-            panelButton(this, QString::fromLatin1(buttons[i].name), buttons[i].caption,
-                        twipsRect(left, top, buttonWidth, 450),
-                        [this, clicked = buttons[i].clicked] { (this->*clicked)(); });
-        Accessible::describe(made, buttons[i].caption, buttons[i].spoken);
+        buttons_[i]->setGeometry(twips(left), buttonsTop + (i / 2) * twips(buttonRow),
+                                 twips(buttonWidth), twips(buttonHeight));
     }
-    hide();
+    const int height = buttons_[3]->geometry().bottom() + 1 + twips(bottomMargin);
+    // A panel taller than the room below its place rises as far as it must.
+    int top = twips(panelTop);
+    if (parentWidget())
+        top = std::max(0, std::min(top, parentWidget()->height() - twips(bottomMargin) - height));
+    setGeometry(twips(240), top, twips(panelWidth), height);
 }
 
 QLineEdit* ServerPanel::entryBox(const QString& name, const QString& caption, const QString& spoken,
@@ -113,10 +140,9 @@ void ServerPanel::open()
         user_->setText(address.user);
     }
     password_->clear();
-    showCurrentStore();
     show();
     raise();
-    setGeometry(twipsRect(240, 600, panelWidth, buttonsTop + 2 * 540 + 60));
+    showCurrentStore();
 }
 
 void ServerPanel::showCurrentStore()
@@ -130,12 +156,13 @@ void ServerPanel::showCurrentStore()
     if (ServerStore::isOverridden())
         text += QStringLiteral(" متغیر %1 این را تعیین کرده و بر انتخاب این صفحه مقدم است.")
                     .arg(QLatin1String(ServerStore::Variable));
-    result_->setText(text);
+    tell(text);
 }
 
 void ServerPanel::tell(const QString& text)
 {
     result_->setText(text);
+    placeResult();
 }
 
 bool ServerPanel::typed(ServerStore::Address* address, QString* problem) const
@@ -157,6 +184,8 @@ bool ServerPanel::typed(ServerStore::Address* address, QString* problem) const
         *problem = QStringLiteral("نام پایگاه داده را بنویسید.");
         return false;
     }
+    if (*problem = PasswordFile::refusal(read.password); !problem->isEmpty())
+        return false;
     *address = read;
     return true;
 }
@@ -180,14 +209,28 @@ void ServerPanel::testClicked()
                            : problem);
 }
 
+QString ServerPanel::loginThroughFile(ServerStore::Address address) const
+{
+    address.password.clear();
+    const QString problem = probe(address);
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("گذرواژه در «%1» نوشته شد، اما ورود به سرور با آن پرونده ممکن نشد.\n")
+               .arg(QDir::toNativeSeparators(PasswordFile::path())) +
+           problem;
+}
+
 void ServerPanel::useServerClicked()
 {
     ServerStore::Address address;
     QString problem;
     if (typed(&address, &problem))
         problem = probe(address);
-    if (problem.isEmpty() && !address.password.isEmpty())
-        PasswordFile::remember(address, &problem);
+    // The workstation will log in with what the password file holds: that login is tried
+    // before it switches.
+    if (problem.isEmpty() && !address.password.isEmpty() &&
+        PasswordFile::remember(address, &problem))
+        problem = loginThroughFile(address);
     if (problem.isEmpty())
         ServerStore::store(ServerStore::uriOf(address), &problem);
     if (!problem.isEmpty()) {

@@ -4,8 +4,11 @@
 
 #include <QFrame>
 
+#include <array>
+
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // The server panel of the main window, opened from the settings menu: the address of a
 // PostgreSQL server (host, port, database, user, password or none), a test of it, switching
@@ -32,11 +35,17 @@ class ServerPanel : public QFrame
     bool typed(ServerStore::Address* address, QString* problem) const;
     // Connects to the typed address (a bounded wait); empty text when it answers.
     QString probe(const ServerStore::Address& address) const;
+    // Connects to the address with no password given, as the workstation will: the client
+    // library takes it from the password file. Empty text when it answers.
+    QString loginThroughFile(ServerStore::Address address) const;
     void showCurrentStore();
     void testClicked();
     void useServerClicked();
     void useLocalFileClicked();
+    // Shows the text whole below the boxes: the result grows to the height its text needs and
+    // the buttons and the panel follow it.
     void tell(const QString& text);
+    void placeResult();
 
     QLineEdit* host_;
     QLineEdit* port_;
@@ -44,4 +53,5 @@ class ServerPanel : public QFrame
     QLineEdit* user_;
     QLineEdit* password_;
     QLabel* result_;
+    std::array<QPushButton*, 4> buttons_{};
 };

@@ -1,73 +1,115 @@
 #include "data/PasswordFile.h"
 
 #include "data/DurableFile.h"
+#include "data/SmallFile.h"
 
 #include <QDir>
-#include <QFile>
 
 namespace PasswordFile {
 
 namespace {
 
+// A password file of many servers is a few kilobytes; a larger one is not read.
+constexpr qint64 FileLimit = 1024 * 1024;
+
 // A field of a line: ':' and '\' are written with a backslash before them.
-QString escaped(const QString& field)
+QByteArray escaped(const QString& field)
 {
-    QString text = field;
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char(':'), QLatin1String("\\:"));
+    QByteArray text = field.toUtf8();
+    text.replace('\\', "\\\\");
+    text.replace(':', "\\:");
     return text;
 }
 
-// The first four fields of a line as written (still escaped), joined by ':'; empty for a
-// comment or a line of fewer fields.
-QString keyOf(const QString& line)
+// The first four fields of a line as the client library reads them (backslashes taken away);
+// nothing for a comment, a blank line or a line of fewer fields.
+QByteArrayList keyOf(const QByteArray& line)
 {
-    if (line.startsWith(QLatin1Char('#')))
+    if (line.startsWith('#'))
         return {};
-    int fields = 0;
+    QByteArrayList fields{QByteArray()};
     for (qsizetype i = 0; i < line.size(); ++i) {
-        if (line[i] == QLatin1Char('\\')) {
-            ++i;
-        } else if (line[i] == QLatin1Char(':') && ++fields == 4) {
-            return line.left(i);
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            fields.last() += line[++i];
+        } else if (line[i] == ':') {
+            if (fields.size() == 4)
+                return fields;
+            fields << QByteArray();
+        } else {
+            fields.last() += line[i];
         }
     }
     return {};
+}
+
+QByteArrayList keyOf(const ServerStore::Address& address)
+{
+    return {(address.host.isEmpty() ? QStringLiteral("localhost") : address.host).toUtf8(),
+            address.port > 0 ? QByteArray::number(address.port) : QByteArray("*"),
+            address.database.toUtf8(), address.user.toUtf8()};
+}
+
+QByteArray lineOf(const ServerStore::Address& address)
+{
+    QByteArrayList fields;
+    for (const QByteArray& field : keyOf(address))
+        fields << escaped(QString::fromUtf8(field));
+    fields << escaped(address.password);
+    return fields.join(':');
+}
+
+// The file's bytes with the lines of key taken out, every other byte as it was.
+QByteArray withoutKey(const QByteArray& content, const QByteArrayList& key)
+{
+    QByteArray kept;
+    qsizetype start = 0;
+    while (start < content.size()) {
+        qsizetype end = content.indexOf('\n', start);
+        end = end < 0 ? content.size() : end + 1;
+        const QByteArray line = content.mid(start, end - start);
+        if (keyOf(line.endsWith('\n') ? line.chopped(1) : line) != key)
+            kept += line;
+        start = end;
+    }
+    return kept;
 }
 
 } // namespace
 
 QString path()
 {
-    return QDir::home().filePath(QStringLiteral(".pgpass"));
+    const QString named = qEnvironmentVariable("PGPASSFILE");
+    return named.isEmpty() ? QDir::home().filePath(QStringLiteral(".pgpass")) : named;
+}
+
+QString refusal(const QString& password)
+{
+    if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r')) ||
+        password.contains(QChar(0)))
+        return QStringLiteral(
+            "گذرواژه شکست سطر یا نویسه‌ای ناپیدا دارد که در پرونده گذرواژه‌ها "
+            "نمی‌گنجد. گذرواژه را بی آن دوباره بنویسید.");
+    return {};
 }
 
 bool remember(const ServerStore::Address& address, QString* problem)
 {
-    const QString key =
-        QStringList{escaped(address.host.isEmpty() ? QStringLiteral("localhost") : address.host),
-                    address.port > 0 ? QString::number(address.port) : QStringLiteral("*"),
-                    escaped(address.database), escaped(address.user)}
-            .join(QLatin1Char(':'));
-    QStringList lines;
-    QFile existing(path());
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly)) {
-            *problem =
-                QStringLiteral("پرونده «%1» خوانده نشد: %2").arg(path(), existing.errorString());
-            return false;
-        }
-        for (const QString& line : QString::fromUtf8(existing.readAll()).split(QLatin1Char('\n'))) {
-            if (!line.isEmpty() && keyOf(line) != key)
-                lines << line;
-        }
+    if (*problem = refusal(address.password); !problem->isEmpty())
+        return false;
+    const QString file = path();
+    QString unread;
+    const std::optional<QByteArray> existing = SmallFile::read(file, FileLimit, &unread);
+    if (!unread.isEmpty()) {
+        *problem = QStringLiteral("گذرواژه نوشته نشد. %1").arg(unread);
+        return false;
     }
-    lines << key + QLatin1Char(':') + escaped(address.password);
+    const QByteArray content =
+        lineOf(address) + '\n' + withoutKey(existing.value_or(QByteArray()), keyOf(address));
     QString error;
-    if (DurableFile::write(path(), (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(),
-                           &error))
+    if (DurableFile::write(file, content, &error))
         return true;
-    *problem = QStringLiteral("گذرواژه در «%1» نوشته نشد: %2").arg(path(), error);
+    *problem =
+        QStringLiteral("گذرواژه در «%1» نوشته نشد: %2").arg(QDir::toNativeSeparators(file), error);
     return false;
 }
 

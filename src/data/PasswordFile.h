@@ -4,16 +4,24 @@
 
 #include <QString>
 
-// The user's ~/.pgpass, where the PostgreSQL client library finds a server's password: the
+// The password file of the PostgreSQL client library, where it finds a server's password: the
 // password of a chosen server is kept there, owner-only, never beside the program's settings.
 namespace PasswordFile {
 
-// ~/.pgpass of the user running the program.
+// The file the client library reads: the one PGPASSFILE names, else ~/.pgpass of the user
+// running the program.
 QString path();
 
-// Keeps the address's password for its host, port, database and user: a line already there
-// for the same four is replaced, every other line kept as it was. The file is written whole
-// under a temporary name and renamed into place, mode 0600. False with the Persian reason.
+// Why the password cannot be kept in the file (a line break or a NUL would split or cut its
+// line); empty when it can.
+QString refusal(const QString& password);
+
+// Keeps the address's password for its host, port, database and user. The new line goes first,
+// so that the client library, which takes the first line that fits, takes it; every line already
+// there for the same four is dropped, every other line kept byte for byte (blank lines, comments,
+// other encodings). Only a regular file is read (never a pipe or a device, never waiting). The
+// file is written whole under a temporary name and renamed into place, mode 0600. False with the
+// Persian reason; the file is then as it was.
 bool remember(const ServerStore::Address& address, QString* problem);
 
 } // namespace PasswordFile

@@ -1,5 +1,6 @@
 #include "data/ServerSnapshot.h"
 
+#include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/DurableFile.h"
@@ -48,12 +49,15 @@ QStringList quotedColumns(const TableSchema& table)
     return quoted;
 }
 
-// How far the carrying has come, told after each chunk.
+// How far the carrying has come, told after each chunk; and a value the target cannot hold.
 struct Tally
 {
+    explicit Tally(const Progress& told) : progress(told) {}
+
     const Progress& progress;
     qint64 total = 0;
     qint64 done = 0;
+    QString refusal; // Persian, naming the row and the field: the rows are not carried
 
     void add(qint64 rows)
     {
@@ -91,8 +95,15 @@ class TableWriter
 
     bool add(const QSqlQuery& read, QString* error)
     {
-        for (int column = 0; column < columns_.size(); ++column)
+        for (int column = 0; column < columns_.size(); ++column) {
             values_ << read.value(column);
+            if (values_.last().typeId() == QMetaType::QString &&
+                values_.last().toString().contains(QChar(0))) {
+                tally_.refusal = holdsNul(read, column);
+                *error = tally_.refusal;
+                return false;
+            }
+        }
         return values_.size() < RowsPerStatement * columns_.size() || flush(error);
     }
 
@@ -122,6 +133,24 @@ class TableWriter
     }
 
   private:
+    // A server stores no text holding the NUL character (a file of ours may): the subject and
+    // the field are named, as a code held twice is, so that the text can be mended at its source.
+    QString holdsNul(const QSqlQuery& read, int column) const
+    {
+        const qsizetype code = columns_.indexOf(Schema::quoted(SubjectColumn::Code));
+        const QString shownCode = code < 0
+                                      ? QString()
+                                      : read.value(static_cast<int>(code))
+                                            .toString()
+                                            .replace(QChar(0), QChar(QChar::ReplacementCharacter));
+        return QStringLiteral(
+                   "در این پرونده، ستون «%1» جدول «%2» در ردیف آزمودنی با کد «%3» نویسه NUL "
+                   "(نویسه شماره صفر) دارد که سرور پایگاه داده آن را نمی‌پذیرد. "
+                   "آن نویسه را در ایستگاهی که با پرونده محلی کار می‌کند از آن متن بردارید، "
+                   "پشتیبان تازه بگیرید و آن را بازیابی کنید.")
+            .arg(QString(columns_[column]).remove(QLatin1Char('"')), table_.name, shownCode);
+    }
+
     QString statement(qsizetype rows) const
     {
         const QString row =
@@ -167,9 +196,8 @@ bool carryTable(QSqlDatabase& from, QSqlDatabase& to, const TableSchema& table, 
     return writer.flush(error);
 }
 
-bool carryAll(QSqlDatabase& from, QSqlDatabase& to, const Progress& progress, QString* error)
+bool carryAll(QSqlDatabase& from, QSqlDatabase& to, Tally& tally, QString* error)
 {
-    Tally tally{progress};
     tally.total = rowsIn(from, error);
     if (tally.total < 0)
         return false;
@@ -198,8 +226,9 @@ QString fillFrom(QSqlDatabase& server, const QString& path, const Progress& prog
         if (!file.isOpen()) {
             error = db.lastError().text();
         } else if (db.transaction()) {
+            Tally tally{progress};
             carried = SchemaCopy::create(db, Schema::subjectTables(), &error) &&
-                      carryAll(server, db, progress, &error);
+                      carryAll(server, db, tally, &error);
             if (carried && !db.commit()) {
                 carried = false;
                 error = db.lastError().text();
@@ -280,7 +309,8 @@ QString load(QSqlDatabase& file, QSqlDatabase& server, const Progress& progress)
     for (const TableSchema& table : Schema::subjectTables())
         statements << QStringLiteral("DELETE FROM %1").arg(Schema::quoted(table.name));
     QString error;
-    if (run(server, statements, &error) && carryAll(file, server, progress, &error)) {
+    Tally tally{progress};
+    if (run(server, statements, &error) && carryAll(file, server, tally, &error)) {
         statements.clear();
         for (const TableSchema& table : Schema::subjectTables()) {
             const QString name = Schema::quoted(table.name);
@@ -294,6 +324,8 @@ QString load(QSqlDatabase& file, QSqlDatabase& server, const Progress& progress)
         if (run(server, statements, &error))
             return {};
     }
+    if (!tally.refusal.isEmpty())
+        return tally.refusal;
     return DataFailure::serverFailure(QStringLiteral("اطلاعات پرونده در سرور نوشته نشد."), error);
 }
 

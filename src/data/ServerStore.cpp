@@ -6,6 +6,7 @@
 #include "data/DurableFile.h"
 #include "data/ProgramPaths.h"
 #include "data/Schema.h"
+#include "data/SmallFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,10 +41,32 @@ constexpr int KeepaliveCount = 3;
 // One lock the workstations take while they look at and make the tables.
 constexpr qint64 SchemaLock = 0x53656e766f7261; // "Senvora"
 
-QString notAUri(const QString& reason)
+// Where the chosen server's address comes from, as the user is told of it.
+QString chosenOrigin()
 {
-    return QStringLiteral("نشانی سرور پایگاه داده در %1 درست نیست: %2")
-        .arg(QLatin1String(Variable), reason);
+    return isOverridden() ? QStringLiteral("متغیر %1").arg(QLatin1String(Variable))
+                          : QStringLiteral("پرونده «%1»").arg(choiceFile());
+}
+
+// The server refused the login itself (the network and the server are fine): told as a
+// password or user the server does not accept, never as a network to check.
+QString refusedLogin(const Address& address, const QSqlDatabase& db, const QString& detail)
+{
+    const QString user = db.userName().isEmpty() ? QStringLiteral("کاربر سیستم") : db.userName();
+    QString told;
+    if (detail.contains(QLatin1String("no password supplied")))
+        told =
+            QStringLiteral(
+                "سرور پایگاه داده «%1» برای کاربر «%2» گذرواژه می‌خواهد و گذرواژه‌ای "
+                "برای آن در دست نیست. گذرواژه را در صفحه سرور بنویسید و «کار با این سرور» "
+                "را بزنید.")
+                .arg(describe(address), user);
+    else if (detail.contains(QLatin1String("password authentication failed")))
+        told = QStringLiteral(
+                   "سرور پایگاه داده «%1» گذرواژه کاربر «%2» را نپذیرفت: گذرواژه یا نام کاربر "
+                   "درست نیست. گذرواژه درست را در صفحه سرور بنویسید.")
+                   .arg(describe(address), user);
+    return told.isEmpty() ? told : told + DataFailure::technicalLine(detail);
 }
 
 QString unreachable(const QSqlDatabase& db, const QString& detail)
@@ -52,6 +75,8 @@ QString unreachable(const QSqlDatabase& db, const QString& detail)
     address.host = db.hostName();
     address.port = db.port();
     address.database = db.databaseName();
+    if (QString refused = refusedLogin(address, db, detail); !refused.isEmpty())
+        return refused;
     return DataFailure::serverFailure(
         QStringLiteral("اتصال به سرور پایگاه داده «%1» برقرار نشد.").arg(describe(address)),
         detail);
@@ -263,7 +288,7 @@ QString prepareLayout(QSqlDatabase& db, QString* detail)
 
 bool isChosen()
 {
-    return !chosenUri().isEmpty();
+    return !chosenUri().isEmpty() || (!isOverridden() && !storedProblem().isEmpty());
 }
 
 bool isOverridden()
@@ -287,7 +312,11 @@ struct StoredChoice
     QMutex lock;
     QString folder;
     QString uri;
+    QString problem;
 };
+
+// A URI is a line; anything much longer is not one the panel wrote.
+constexpr qint64 ChoiceFileLimit = 64 * 1024;
 
 static StoredChoice& storedChoice()
 {
@@ -295,19 +324,36 @@ static StoredChoice& storedChoice()
     return choice;
 }
 
-QString storedUri()
+// The stored choice of the current program folder, read when the folder changed: the file is
+// read only when it is a small regular file, without waiting (a pipe put in its place blocks
+// nothing).
+static StoredChoice& currentChoice()
 {
     StoredChoice& choice = storedChoice();
-    const QMutexLocker locker(&choice.lock);
     const QString folder = ProgramPaths::folder();
     if (choice.folder != folder) {
-        QFile file(ProgramPaths::absolute(choiceFile()));
-        choice.uri = file.open(QIODevice::ReadOnly)
-                         ? QString::fromUtf8(file.read(64 * 1024)).trimmed()
-                         : QString();
+        const std::optional<QByteArray> bytes =
+            SmallFile::read(ProgramPaths::absolute(choiceFile()), ChoiceFileLimit, &choice.problem);
+        choice.uri = bytes ? QString::fromUtf8(*bytes).trimmed() : QString();
+        if (!choice.problem.isEmpty())
+            choice.problem = QStringLiteral("انتخاب سرور این ایستگاه خوانده نشد. %1 در صفحه سرور، "
+                                            "سرور یا پرونده محلی را دوباره انتخاب کنید.")
+                                 .arg(choice.problem);
         choice.folder = folder;
     }
-    return choice.uri;
+    return choice;
+}
+
+QString storedUri()
+{
+    const QMutexLocker locker(&storedChoice().lock);
+    return currentChoice().uri;
+}
+
+QString storedProblem()
+{
+    const QMutexLocker locker(&storedChoice().lock);
+    return currentChoice().problem;
 }
 
 bool store(const QString& uri, QString* problem)
@@ -329,6 +375,7 @@ bool store(const QString& uri, QString* problem)
         const QMutexLocker locker(&choice.lock);
         choice.folder = ProgramPaths::folder();
         choice.uri = uri;
+        choice.problem.clear();
     }
     Database::closeAll();
     return true;
@@ -354,7 +401,7 @@ bool parse(const QString& given, Address* address, QString* problem)
     const QUrl url(uri, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") &&
                            url.scheme() != QLatin1String("postgres"))) {
-        *problem = notAUri(QStringLiteral("باید با postgresql:// آغاز شود."));
+        *problem = QStringLiteral("باید با postgresql:// آغاز شود.");
         return false;
     }
     Address read;
@@ -371,7 +418,7 @@ bool parse(const QString& given, Address* address, QString* problem)
             bool ok = false;
             read.port = value.toInt(&ok);
             if (!ok) {
-                *problem = notAUri(QStringLiteral("درگاه «%1» عدد نیست.").arg(value));
+                *problem = QStringLiteral("درگاه «%1» عدد نیست.").arg(value);
                 return false;
             }
         } else if (key == QLatin1String("dbname")) {
@@ -385,12 +432,12 @@ bool parse(const QString& given, Address* address, QString* problem)
                        .contains(value)) {
             read.sslMode = value;
         } else {
-            *problem = notAUri(QStringLiteral("گزینه «%1» شناخته نیست.").arg(key));
+            *problem = QStringLiteral("گزینه «%1» شناخته نیست.").arg(key);
             return false;
         }
     }
     if (read.database.isEmpty() || read.database.contains(QLatin1Char('/'))) {
-        *problem = notAUri(QStringLiteral("نام پایگاه داده در آن نیامده است."));
+        *problem = QStringLiteral("نام پایگاه داده در آن نیامده است.");
         return false;
     }
     *address = read;
@@ -424,10 +471,15 @@ QString uriOf(const Address& address)
 
 QString open(QSqlDatabase& db)
 {
+    if (!isOverridden()) {
+        if (QString unread = storedProblem(); !unread.isEmpty())
+            return unread;
+    }
     Address address;
     QString problem;
     if (!parse(chosenUri(), &address, &problem))
-        return problem;
+        return QStringLiteral("نشانی سرور پایگاه داده در %1 درست نیست: %2")
+            .arg(chosenOrigin(), problem);
     return open(db, address);
 }
 

@@ -34,12 +34,17 @@ bool isOverridden();
 // the local file).
 QString choiceFile();
 QString storedUri();
+// Why the workstation's choice could not be read (a pipe, a folder or a huge file in its place),
+// naming its file; empty when it was read or there is none. A choice that cannot be read still
+// counts as a server chosen: the workstation never falls back to its local file unasked.
+QString storedProblem();
 // Stores uri (which must hold no password) as the workstation's choice, durably and owner-only;
 // the empty text chooses the local file. The connections are then released, so the next use
 // goes to the chosen store. False with the Persian reason (nothing changed).
 bool store(const QString& uri, QString* problem);
 
-// Reads a postgresql:// (or postgres://) URI; false with the Persian reason when it is not one.
+// Reads a postgresql:// (or postgres://) URI; false with the Persian reason when it is not one
+// (which does not say where the URI came from).
 bool parse(const QString& uri, Address* address, QString* problem);
 // The server as the user is told of it: database@host[:port].
 QString describe(const Address& address);

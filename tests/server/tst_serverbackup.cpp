@@ -172,20 +172,29 @@ void TestServerBackup::refusedFileLeavesTheServerAsItWas_data()
     QTest::addColumn<QString>("codeType");
     QTest::addColumn<QString>("told"); // how the last box begins
     QTest::addColumn<QMessageBox::Icon>("icon");
-    QTest::addColumn<bool>("safetyCopy"); // whether one was written before the failure
+    QTest::addColumn<bool>("safetyCopy");   // whether one was written before the failure
+    QTest::addColumn<QStringList>("named"); // what else the last box names
     const QString refused = QStringLiteral("پرونده «");
-    QTest::newRow("not a database")
-        << QStringList{"<text>"} << "TEXT" << refused << QMessageBox::Warning << false;
-    QTest::newRow("IDE is a view") << QStringList{"ALTER TABLE IDE RENAME TO Hidden",
-                                                  "CREATE VIEW IDE AS SELECT * FROM Hidden"}
-                                   << "TEXT" << refused << QMessageBox::Warning << false;
+    QTest::newRow("not a database") << QStringList{"<text>"} << "TEXT" << refused
+                                    << QMessageBox::Warning << false << QStringList();
+    QTest::newRow("IDE is a view")
+        << QStringList{"ALTER TABLE IDE RENAME TO Hidden",
+                       "CREATE VIEW IDE AS SELECT * FROM Hidden"}
+        << "TEXT" << refused << QMessageBox::Warning << false << QStringList();
     QTest::newRow("codes 0 and 00 collapsed into one number")
         << (ForeignFile::insertsFor("0") + ForeignFile::insertsFor("00")) << "INTEGER" << refused
-        << QMessageBox::Warning << false;
-    // Checked and accepted, then refused by the server half-way through the load.
-    QTest::newRow("a NUL character the server cannot hold")
+        << QMessageBox::Warning << false << QStringList{"«0»"};
+    // Checked and accepted, then refused on the way into the server, which holds no NUL: the
+    // subject and the field are named, as a code held twice is.
+    const QString notDone = QStringLiteral("بازیابی اطلاعات انجام نشد.");
+    QTest::newRow("a NUL character in a band text")
         << QStringList{"UPDATE Print1 SET Comment = 'a' || char(0) || 'b' WHERE Code = 'B3'"}
-        << "TEXT" << QStringLiteral("بازیابی اطلاعات انجام نشد.") << QMessageBox::Critical << true;
+        << "TEXT" << notDone << QMessageBox::Critical << true
+        << QStringList{"NUL", "«Comment»", "«Print1»", "«B3»"};
+    QTest::newRow("a NUL character at the start of a first name")
+        << QStringList{"UPDATE IDE SET FName = char(0) || '=2*21' WHERE Code = 'B1'"} << "TEXT"
+        << notDone << QMessageBox::Critical << true
+        << QStringList{"NUL", "«FName»", "«IDE»", "«B1»"};
 }
 
 void TestServerBackup::refusedFileLeavesTheServerAsItWas()
@@ -195,6 +204,7 @@ void TestServerBackup::refusedFileLeavesTheServerAsItWas()
     QFETCH(QString, told);
     QFETCH(QMessageBox::Icon, icon);
     QFETCH(bool, safetyCopy);
+    QFETCH(QStringList, named);
     TestHome home;
     enrolHostileSubjects();
     const QStringList before = storeRows();
@@ -211,6 +221,11 @@ void TestServerBackup::refusedFileLeavesTheServerAsItWas()
         onBackupScreen("Text2", chosen, "VisualButtonEx3", {QMessageBox::Yes, QMessageBox::Ok});
     QCOMPARE(boxes.size(), 2);
     QVERIFY2(boxes.last().text.startsWith(told), qPrintable(boxes.last().text));
+    for (const QString& part : named)
+        QVERIFY2(boxes.last().text.contains(part), qPrintable(part + ": " + boxes.last().text));
+    // Nothing here is the network's fault.
+    QVERIFY2(!boxes.last().text.contains(QStringLiteral("اتصال شبکه")),
+             qPrintable(boxes.last().text));
     QCOMPARE(boxes.last().icon, icon);
     QVERIFY(!ApplicationEnd::isEnding());
     QCOMPARE(storeRows(), before);

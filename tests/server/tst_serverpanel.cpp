@@ -2,9 +2,14 @@
 // server and back to its local file, the password kept in ~/.pgpass only.
 
 #include "app/Frm1.h"
+#include "appearance/ThemeFiles.h"
+#include "data/DataFailure.h"
 #include "data/Database.h"
+#include "data/PasswordFile.h"
 #include "data/ServerStore.h"
 #include "support/ForeignFile.h"
+#include "support/LayoutSweep.h"
+#include "support/OwnCluster.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +19,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 class TestServerPanel : public QObject
 {
     Q_OBJECT
@@ -22,6 +29,14 @@ class TestServerPanel : public QObject
     void anAddressThatDoesNotServeChangesNothing_data();
     void anAddressThatDoesNotServeChangesNothing();
     void switchesToTheServerAndBack();
+    void thePasswordGoesFirstAndEveryOtherByteStays_data();
+    void thePasswordGoesFirstAndEveryOtherByteStays();
+    void aPasswordOrFileThatCannotBeKeptIsRefused_data();
+    void aPasswordOrFileThatCannotBeKeptIsRefused();
+    void theFileNamedByPgpassfileIsTheOneWritten();
+    void theWorkstationLogsInWithTheSavedPassword();
+    void everyMessageIsShownWhole_data();
+    void everyMessageIsShownWhole();
 };
 
 namespace {
@@ -72,20 +87,300 @@ QFile::Permissions othersMay(const QString& path)
            (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther);
 }
 
-// A home folder of its own for the life of the object.
+// A home folder of its own for the life of the object, with no PGPASSFILE naming another
+// password file (a test may name one; it is dropped with the object).
 class TemporaryHome
 {
   public:
-    TemporaryHome() : previous_(qgetenv("HOME")) { qputenv("HOME", dir_.path().toUtf8()); }
-    ~TemporaryHome() { qputenv("HOME", previous_); }
+    TemporaryHome()
+        : previous_(qgetenv("HOME")), previousFile_(qgetenv("PGPASSFILE")),
+          hadFile_(qEnvironmentVariableIsSet("PGPASSFILE"))
+    {
+        qputenv("HOME", dir_.path().toUtf8());
+        qunsetenv("PGPASSFILE");
+    }
+    ~TemporaryHome()
+    {
+        qputenv("HOME", previous_);
+        if (hadFile_)
+            qputenv("PGPASSFILE", previousFile_);
+        else
+            qunsetenv("PGPASSFILE");
+    }
     QString file(const QString& name) const { return dir_.filePath(name); }
 
   private:
     QTemporaryDir dir_;
     QByteArray previous_;
+    QByteArray previousFile_;
+    bool hadFile_;
 };
 
+// The server panel's faults found by the layout sweep (the rest of the window is not its own).
+QStringList panelFaults(Frm1& window)
+{
+    QStringList faults;
+    for (const QString& fault : LayoutSweep::faults(&window)) {
+        if (fault.startsWith(QLatin1String("Frm1/ServerPanel")))
+            faults << fault;
+    }
+    return faults;
+}
+
+// The server the password tests keep a password for.
+ServerStore::Address passwordServer()
+{
+    ServerStore::Address address;
+    address.host = QStringLiteral("db.example");
+    address.port = 5432;
+    address.database = QStringLiteral("senvora");
+    address.user = QStringLiteral("clinic");
+    address.password = QStringLiteral("n:e\\w");
+    return address;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+}
+
+// A statement run as the cluster's owner, who logs in over its socket without a password.
+bool asOwner(const ServerStore::Address& socket, const QString& statement)
+{
+    bool done = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "owner");
+        db.setHostName(socket.host);
+        db.setPort(socket.port);
+        db.setDatabaseName(QStringLiteral("postgres"));
+        db.setUserName(QStringLiteral("postgres"));
+        done = db.open() && QSqlQuery(db).exec(statement);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("owner"));
+    return done;
+}
+
 } // namespace
+
+void TestServerPanel::thePasswordGoesFirstAndEveryOtherByteStays_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "<none>": no file yet
+    QTest::addColumn<QByteArray>("kept");   // what follows the new line
+    const QByteArray line = "db.example:5432:senvora:clinic:";
+    QTest::newRow("no file yet") << QByteArray("<none>") << QByteArray();
+    QTest::newRow("an earlier line of the same server") << line + "old\nother:*:*:*:x\n"
+                                                        << QByteArray("other:*:*:*:x\n");
+    QTest::newRow("the same server twice, once written with escapes")
+        << "db.example:5432:senvora:cl\\inic:one\n# note\n" + line + "two\n"
+        << QByteArray("# note\n");
+    QTest::newRow("a line for every server of the user comes after it")
+        << QByteArray("*:*:*:clinic:wild\n") << QByteArray("*:*:*:clinic:wild\n");
+    const QByteArray foreign = "# servers\n\n\nh\xe9te:*:*:*:p\xe4ss\r\nx:1:y:z:w\n\n#end";
+    QTest::newRow("Latin-1 bytes, blank lines, comments, CR LF, no last line break")
+        << foreign << foreign;
+    QTest::newRow("another port or database of the same host")
+        << QByteArray("db.example:5433:senvora:clinic:a\ndb.example:5432:other:clinic:b\n")
+        << QByteArray("db.example:5433:senvora:clinic:a\ndb.example:5432:other:clinic:b\n");
+}
+
+// The client library takes the first line that fits: the new password goes first, the lines of
+// the same server go, and every other byte of the file stays as it was.
+void TestServerPanel::thePasswordGoesFirstAndEveryOtherByteStays()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, kept);
+    TemporaryHome user;
+    const QString pgpass = user.file(QStringLiteral(".pgpass"));
+    if (before != "<none>")
+        writeFile(pgpass, before);
+    QString problem;
+    QVERIFY2(PasswordFile::remember(passwordServer(), &problem), qPrintable(problem));
+    QCOMPARE(contentOf(pgpass), "db.example:5432:senvora:clinic:n\\:e\\\\w\n" + kept);
+    QCOMPARE(othersMay(pgpass), QFile::Permissions());
+}
+
+void TestServerPanel::aPasswordOrFileThatCannotBeKeptIsRefused_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("file"); // what ~/.pgpass is: "file", "pipe" or "folder"
+    QTest::newRow("a line feed in the password") << "new\nother:*:*:*:x"
+                                                 << "file";
+    QTest::newRow("a carriage return in the password") << "new\r"
+                                                       << "file";
+    QTest::newRow("a pipe in the file's place") << "new"
+                                                << "pipe";
+    QTest::newRow("a folder in the file's place") << "new"
+                                                  << "folder";
+}
+
+// Refused with a reason, at once (a pipe is never waited on), the file as it was.
+void TestServerPanel::aPasswordOrFileThatCannotBeKeptIsRefused()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, file);
+    TemporaryHome user;
+    const QString pgpass = user.file(QStringLiteral(".pgpass"));
+    const QByteArray before = "db.example:5432:senvora:clinic:old\n";
+    if (file == QLatin1String("pipe"))
+        QCOMPARE(::mkfifo(QFile::encodeName(pgpass).constData(), 0600), 0);
+    else if (file == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(pgpass));
+    else
+        writeFile(pgpass, before);
+    ServerStore::Address address = passwordServer();
+    address.password = password;
+    QString problem;
+    QVERIFY(!PasswordFile::remember(address, &problem));
+    QVERIFY2(problem.contains(file == QLatin1String("file") ? QStringLiteral("شکست سطر") : pgpass),
+             qPrintable(problem));
+    const QFileInfo after(pgpass);
+    if (file == QLatin1String("file"))
+        QCOMPARE(contentOf(pgpass), before);
+    else
+        QVERIFY(!after.isFile() && after.exists());
+}
+
+// PGPASSFILE names the file the client library reads: that is the file written, and ~/.pgpass
+// is left alone.
+void TestServerPanel::theFileNamedByPgpassfileIsTheOneWritten()
+{
+    TemporaryHome user;
+    const QString named = user.file(QStringLiteral("clinic-passwords"));
+    qputenv("PGPASSFILE", QFile::encodeName(named));
+    QCOMPARE(PasswordFile::path(), named);
+    QString problem;
+    QVERIFY2(PasswordFile::remember(passwordServer(), &problem), qPrintable(problem));
+    QVERIFY(contentOf(named).startsWith("db.example:5432:senvora:clinic:"));
+    QVERIFY(!QFile::exists(user.file(QStringLiteral(".pgpass"))));
+}
+
+// On a cluster that asks for a password: a wrong one is told as such, and nothing switches; the
+// right one is kept where the client library finds it (an older line of the same server and a
+// line for all servers in the file before), tried from the file alone, and the workstation then
+// works on the server through it. The same with PGPASSFILE naming another file.
+void TestServerPanel::theWorkstationLogsInWithTheSavedPassword()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP("runs against the test cluster only (the _server entry of this test)");
+    OwnCluster cluster;
+    QVERIFY(cluster.started());
+    ServerStore::Address server = cluster.overSocket(QStringLiteral("senvora"));
+    // The clinic's user logs in with a password; the owner still without one.
+    QVERIFY(asOwner(server, QStringLiteral("CREATE ROLE clinic LOGIN PASSWORD 'right'")));
+    QVERIFY(asOwner(server, QStringLiteral("CREATE DATABASE senvora OWNER clinic")));
+    const QString hba = server.host + QStringLiteral("/data/pg_hba.conf");
+    const QByteArray rules = contentOf(hba);
+    QVERIFY(cluster.run("halt"));
+    writeFile(hba, "local all clinic scram-sha-256\n" + rules);
+    QVERIFY(cluster.run("resume"));
+
+    TestHome home;
+    TemporaryHome user;
+    const QByteArray chosenByVariable = qgetenv(ServerStore::Variable);
+    qputenv(ServerStore::Variable, QByteArray());
+    Database::closeAll();
+    server.user = QStringLiteral("clinic");
+    const QString pgpass = user.file(QStringLiteral(".pgpass"));
+    const QByteArray ofThisServer =
+        server.host.toUtf8() + ":" + QByteArray::number(server.port) + ":senvora:clinic:";
+    const QByteArray allServers = "*:*:*:clinic:stale\n";
+    writeFile(pgpass, ofThisServer + "older\n" + allServers);
+
+    Frm1 window;
+    window.show();
+    openPanel(window);
+    server.password = QStringLiteral("wrong");
+    typeAddress(window, server);
+    click(window, "ServerTest");
+    const QString wrong = result(window);
+    QVERIFY2(wrong.contains(QStringLiteral("گذرواژه")) && wrong.contains(QStringLiteral("نپذیرفت")),
+             qPrintable(wrong));
+    QVERIFY2(!wrong.contains(QStringLiteral("اتصال شبکه")), qPrintable(wrong));
+    QVERIFY2(panelFaults(window).isEmpty(), qPrintable(panelFaults(window).join('\n')));
+    {
+        ModalDriver driver;
+        driver.box();
+        click(window, "ServerUse");
+        QVERIFY(driver.done());
+        QVERIFY2(driver.lastText().contains(QStringLiteral("نپذیرفت")),
+                 qPrintable(driver.lastText()));
+    }
+    QVERIFY(!Database::isServer(Database::File::Subjects));
+    QCOMPARE(contentOf(pgpass), ofThisServer + "older\n" + allServers);
+
+    server.password = QStringLiteral("right");
+    typeAddress(window, server);
+    click(window, "ServerUse");
+    QVERIFY2(Database::isServer(Database::File::Subjects), qPrintable(result(window)));
+    QCOMPARE(contentOf(pgpass), ofThisServer + "right\n" + allServers);
+    click(window, "ServerClose");
+    QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("BYFILE")}));
+    {
+        ServerStore::Address withoutPassword = server;
+        withoutPassword.password.clear();
+        ServerStore::Connection direct(withoutPassword);
+        QCOMPARE(direct.problem(), QString());
+    }
+
+    // Back to the local file; then the same with PGPASSFILE naming the file.
+    openPanel(window);
+    click(window, "ServerLocal");
+    const QString named = user.file(QStringLiteral("elsewhere"));
+    writeFile(named, ofThisServer + "older\n");
+    qputenv("PGPASSFILE", QFile::encodeName(named));
+    typeAddress(window, server);
+    click(window, "ServerUse");
+    const bool switched = Database::isServer(Database::File::Subjects);
+    const QString told = result(window);
+    qputenv(ServerStore::Variable, chosenByVariable);
+    Database::closeAll();
+    QVERIFY2(switched, qPrintable(told));
+    QCOMPARE(contentOf(named), ofThisServer + "right\n");
+    QCOMPARE(contentOf(pgpass), ofThisServer + "right\n" + allServers);
+}
+
+void TestServerPanel::everyMessageIsShownWhole_data()
+{
+    QTest::addColumn<int>("theme");
+    for (int theme = 1; theme <= 11; ++theme)
+        QTest::addRow("theme %d", theme) << theme;
+}
+
+// The longest messages of the panel, each in every theme: the note that SENVORA_DATABASE
+// chooses, and a server that cannot be reached with the driver's words. The result shows every
+// line of them, and the panel's buttons stay clear of it.
+void TestServerPanel::everyMessageIsShownWhole()
+{
+    QFETCH(int, theme);
+    TestHome home;
+    ThemeFiles::installMissing(home.path());
+    Fixture::setSetting(QStringLiteral("TH"), QString::number(theme));
+    const QByteArray chosenByVariable = qgetenv(ServerStore::Variable);
+    Frm1 window;
+    window.show();
+    // Chosen once the window stands (it would read its subjects there).
+    qputenv(ServerStore::Variable, "postgresql://clinic@/senvora?host=/nonexistent/senvora-pg");
+    openPanel(window);
+    const QString note = result(window);
+    const QStringList withNote = panelFaults(window);
+    box(window, "ServerHost")->setText(QStringLiteral("/nonexistent/senvora-socket-folder"));
+    box(window, "ServerDatabase")->setText(QStringLiteral("senvora"));
+    box(window, "ServerUser")->setText(QStringLiteral("clinic"));
+    click(window, "ServerTest");
+    const QString unreachable = result(window);
+    const QStringList withFailure = panelFaults(window);
+    qputenv(ServerStore::Variable, chosenByVariable);
+    Database::closeAll();
+    QVERIFY2(note.contains(QLatin1String(ServerStore::Variable)), qPrintable(note));
+    QVERIFY2(withNote.isEmpty(), qPrintable(withNote.join('\n')));
+    QVERIFY2(unreachable.contains(DataFailure::TechnicalDetail), qPrintable(unreachable));
+    QVERIFY2(withFailure.isEmpty(), qPrintable(withFailure.join('\n')));
+}
 
 void TestServerPanel::anAddressThatDoesNotServeChangesNothing_data()
 {
@@ -154,7 +449,8 @@ void TestServerPanel::switchesToTheServerAndBack()
     server.password = QStringLiteral("s:e\\cr et");
     qputenv(ServerStore::Variable, QByteArray()); // the workstation's own choice counts
     Database::closeAll();
-    // A password file with a line of another server and an old line of this one.
+    // A password file with a line of another server and an old line of this one: the new line
+    // goes first, the old one goes.
     const QString pgpass = user.file(QStringLiteral(".pgpass"));
     const QByteArray other = "db.example:5432:reg:clinic:other\\:pass";
     {
@@ -181,9 +477,8 @@ void TestServerPanel::switchesToTheServerAndBack()
     const QString choice = home.file(ServerStore::choiceFile());
     QVERIFY(!contentOf(choice).contains("cr et"));
     QCOMPARE(othersMay(choice), QFile::Permissions());
-    QCOMPARE(contentOf(pgpass), other + "\n" + server.host.toUtf8() +
-                                    ":*:" + server.database.toUtf8() + ":" + server.user.toUtf8() +
-                                    ":s\\:e\\\\cr et\n");
+    QCOMPARE(contentOf(pgpass), server.host.toUtf8() + ":*:" + server.database.toUtf8() + ":" +
+                                    server.user.toUtf8() + ":s\\:e\\\\cr et\n" + other + "\n");
     QCOMPARE(othersMay(pgpass), QFile::Permissions());
     QVERIFY(box(window, "ServerPassword")->text().isEmpty());
 

@@ -21,6 +21,8 @@
 #include <QSqlQuery>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include <QLineEdit>
 #include <QtTest>
 
@@ -33,6 +35,8 @@ class TestServerStore : public QObject
     void readsConnectionUris();
     void refusesWhatIsNotAUri_data();
     void refusesWhatIsNotAUri();
+    void anUnreadableChoiceIsToldAndNeverWaitedOn_data();
+    void anUnreadableChoiceIsToldAndNeverWaitedOn();
     void makesTheTablesOnceAndRefusesANewerLayout();
     void refusesADatabaseWithTablesOfAnotherProgram();
     void workstationsRacingOverTheSameSubjects();
@@ -119,20 +123,92 @@ void TestServerStore::readsConnectionUris()
 void TestServerStore::refusesWhatIsNotAUri_data()
 {
     QTest::addColumn<QString>("uri");
-    QTest::newRow("a file path") << "/srv/DB2.mdb";
-    QTest::newRow("another scheme") << "mysql://u@h/senvora";
-    QTest::newRow("no database") << "postgresql://u@h";
-    QTest::newRow("port not a number") << "postgresql://u@h/db?port=x";
-    QTest::newRow("unknown option") << "postgresql://u@h/db?sslmode=require&bogus=1";
+    QTest::addColumn<bool>("byVariable");
+    const QList<std::pair<const char*, const char*>> uris{
+        {"a file path", "/srv/DB2.mdb"},
+        {"another scheme", "mysql://u@h/senvora"},
+        {"no database", "postgresql://u@h"},
+        {"port not a number", "postgresql://u@h/db?port=x"},
+        {"unknown option", "postgresql://u@h/db?sslmode=require&bogus=1"}};
+    for (const auto& [name, uri] : uris) {
+        QTest::addRow("%s, in the variable", name) << uri << true;
+        QTest::addRow("%s, in the workstation's file", name) << uri << false;
+    }
 }
 
+// A bad address is refused naming where it came from: the variable, or the workstation's own
+// file (which the variable, unset, does not choose).
 void TestServerStore::refusesWhatIsNotAUri()
 {
     QFETCH(QString, uri);
+    QFETCH(bool, byVariable);
     ServerStore::Address address;
     QString problem;
     QVERIFY(!ServerStore::parse(uri, &address, &problem));
-    QVERIFY2(problem.contains(QLatin1String(ServerStore::Variable)), qPrintable(problem));
+    const QByteArray previous = qgetenv(ServerStore::Variable);
+    TestHome home;
+    QDir().mkpath(QStringLiteral("DBM"));
+    if (byVariable) {
+        qputenv(ServerStore::Variable, uri.toUtf8());
+    } else {
+        qputenv(ServerStore::Variable, QByteArray());
+        QFile file(home.file(ServerStore::choiceFile()));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(uri.toUtf8() + '\n');
+    }
+    Database::closeAll();
+    problem = Database::verify();
+    qputenv(ServerStore::Variable, previous);
+    Database::closeAll();
+    const QString variable = QLatin1String(ServerStore::Variable);
+    const QString named = byVariable ? variable : ServerStore::choiceFile();
+    QVERIFY2(problem.contains(named), qPrintable(problem));
+    QVERIFY2(byVariable || !problem.contains(variable), qPrintable(problem));
+}
+
+void TestServerStore::anUnreadableChoiceIsToldAndNeverWaitedOn_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a pipe") << "pipe";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("larger than any address") << "large";
+}
+
+// The workstation's choice replaced by what is not a small regular file: the start neither
+// blocks nor falls back to the local file unasked; it names the file, and the server panel
+// replaces it.
+void TestServerStore::anUnreadableChoiceIsToldAndNeverWaitedOn()
+{
+    QFETCH(QString, kind);
+    const QByteArray previous = qgetenv(ServerStore::Variable);
+    TestHome home;
+    qputenv(ServerStore::Variable, QByteArray());
+    QDir().mkpath(QStringLiteral("DBM"));
+    const QString choice = home.file(ServerStore::choiceFile());
+    if (kind == QLatin1String("pipe")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(choice).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(choice));
+    } else {
+        QFile file(choice);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("postgresql://u@h/db?application_name=" + QByteArray(70 * 1024, 'x') + "\n");
+    }
+    Database::closeAll();
+    const QString problem = Database::verify();
+    const bool onServer = Database::isServer(Database::File::Subjects);
+    const bool localMade = QFileInfo::exists(Database::absolutePath(Database::File::Subjects));
+    QVERIFY2(problem.contains(ServerStore::choiceFile()), qPrintable(problem));
+    QVERIFY(!problem.contains(QLatin1String(ServerStore::Variable)));
+    QVERIFY(onServer);
+    QVERIFY(!localMade);
+    if (kind != QLatin1String("folder")) {
+        QString stored;
+        QVERIFY2(ServerStore::store(QString(), &stored), qPrintable(stored));
+        QVERIFY(!Database::isServer(Database::File::Subjects));
+    }
+    qputenv(ServerStore::Variable, previous);
+    Database::closeAll();
 }
 
 void TestServerStore::makesTheTablesOnceAndRefusesANewerLayout()
