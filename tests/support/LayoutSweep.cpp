@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
+#include <QtMath>
 
 namespace LayoutSweep {
 namespace {
@@ -60,10 +62,16 @@ class Sweep
                                  .arg(rectText(child->geometry()), rectText(w->rect())));
             shown.append(child);
         }
+        // Siblings are stacked in the order of their parent's children: a later one is drawn
+        // over an earlier one.
         for (qsizetype i = 0; i < shown.size(); ++i) {
             for (qsizetype j = i + 1; j < shown.size(); ++j) {
-                if (shown[i]->geometry().intersects(shown[j]->geometry()))
-                    fault(shown[i], QStringLiteral("overlaps %1").arg(nameOf(shown[j])));
+                if (!shown[i]->geometry().intersects(shown[j]->geometry()))
+                    continue;
+                fault(shown[i], QStringLiteral("overlaps %1").arg(nameOf(shown[j])));
+                if (coversText(shown[j], shown[i]))
+                    fault(shown[j],
+                          QStringLiteral("is drawn over the text of %1").arg(nameOf(shown[i])));
             }
         }
         for (QWidget* child : shown) {
@@ -80,6 +88,57 @@ class Sweep
         return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
                qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
                qobject_cast<const QAbstractButton*>(w);
+    }
+
+    // Where a widget's text is drawn, in its parent's coordinates; empty when it shows none.
+    static QRect textPlace(const QWidget* w)
+    {
+        QString text;
+        QRect room = w->contentsRect();
+        int flags = Qt::AlignCenter;
+        if (auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->textFormat() == Qt::RichText)
+                return w->geometry();
+            text = label->text();
+            const int margin = label->margin();
+            room.adjust(margin, margin, -margin, -margin);
+            flags = int(QStyle::visualAlignment(w->layoutDirection(), label->alignment())) |
+                    (label->wordWrap() ? Qt::TextWordWrap : 0);
+        } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            text = button->text();
+        } else if (auto* box = qobject_cast<const QLineEdit*>(w)) {
+            text = box->displayText();
+            flags = int(QStyle::visualAlignment(w->layoutDirection(), box->alignment()));
+        }
+        if (text.trimmed().isEmpty())
+            return {};
+        const QRect place = w->fontMetrics().boundingRect(room, flags, text) & w->rect();
+        return place.translated(w->pos());
+    }
+
+    // Whether the upper widget puts anything of its own (a fill, a border, its own text) on the
+    // text of the lower one: the upper one is drawn alone, without the window behind it, and
+    // any pixel it paints over that text hides part of it.
+    static bool coversText(QWidget* upper, const QWidget* lower)
+    {
+        const QRect text = textPlace(lower) & upper->geometry();
+        if (text.isEmpty())
+            return false;
+        const qreal ratio = upper->devicePixelRatioF();
+        QImage drawn((QSizeF(upper->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        upper->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect inUpper = text.translated(-upper->pos());
+        for (int y = qFloor(inUpper.top() * ratio); y < qCeil((inUpper.bottom() + 1) * ratio);
+             ++y) {
+            for (int x = qFloor(inUpper.left() * ratio); x < qCeil((inUpper.right() + 1) * ratio);
+                 ++x) {
+                if (x < drawn.width() && y < drawn.height() && qAlpha(drawn.pixel(x, y)) != 0)
+                    return true;
+            }
+        }
+        return false;
     }
 
     static QString rectText(const QRect& r)

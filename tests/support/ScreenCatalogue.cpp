@@ -92,6 +92,24 @@ Entry itemAtTextSize(int percent)
             percent};
 }
 
+// The test screen as it opens for the second subject of a working period: made afresh and put
+// in its start state after the first screen closed. The instruction and the blank question
+// have their places over each other, and the subject panel reaches over the instruction's top.
+Entry laterIntroduction(int percent)
+{
+    const QString size = percent == 100 ? QString() : QStringLiteral(", text %1%").arg(percent);
+    return {QStringLiteral("test screen, later introduction") + size,
+            [](const Visitor& visit) {
+                FrmTest screen;
+                screen.resetToStart();
+                screen.show();
+                visit(&screen);
+            },
+            {QStringLiteral("FrmTest/SkinLabel4: overlaps"),
+             QStringLiteral("FrmTest/SkinLbl5: overlaps")},
+            percent};
+}
+
 // The next modal window that the action opens (after the boxes answered by first): visited,
 // then closed.
 void visitModal(const Visitor& visit, const std::function<void()>& opening,
@@ -174,6 +192,8 @@ const QList<Entry>& entries()
          },
          {},
          200},
+        laterIntroduction(100),
+        laterIntroduction(200),
         itemAtTextSize(125),
         itemAtTextSize(150),
         itemAtTextSize(200),
