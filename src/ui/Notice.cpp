@@ -2,6 +2,8 @@
 
 #include "ui/Accessible.h"
 
+#include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTextDocument>
 #include <QTextOption>
@@ -20,6 +22,32 @@ void layOutInBoxDirection(QLabel* shown)
     }
 }
 
+// The caption without its mnemonic marks ("&&" is a shown "&").
+QString withoutMnemonic(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+// Qt's Persian captions of the standard buttons carry a mnemonic ("&بله", "&نه"), and its
+// underline breaks the joined letters of the word apart. Each caption is shown whole; the
+// same key (Alt and that letter) still presses its button.
+void keepLettersJoined(QMessageBox& box)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        if (key.isEmpty())
+            continue;
+        button->setText(withoutMnemonic(button->text()));
+        button->setShortcut(key);
+    }
+}
+
 } // namespace
 
 namespace Notice {
@@ -34,6 +62,7 @@ QMessageBox::StandardButton ask(QWidget* owner, QMessageBox::Icon icon, const QS
         Accessible::describe(shown, QStringLiteral("متن پیام"), text);
         layOutInBoxDirection(shown);
     }
+    keepLettersJoined(box);
     Accessible::describeDialogButtons(&box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
