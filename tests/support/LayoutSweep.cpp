@@ -260,6 +260,9 @@ class Sweep
         needs(label, text, lineSize(label->fontMetrics(), text), room);
     }
 
+    // A caption must fit in every state the theme draws its button in: resting, hovered,
+    // pressed, focused, and default where the button is or can become the default one (Enter
+    // presses it); a theme can draw a state with a wider border.
     void buttonFits(QAbstractButton* button)
     {
         const QString text = QString(button->text()).remove(QLatin1Char('&'));
@@ -271,18 +274,31 @@ class Sweep
         option.icon = button->icon();
         option.iconSize = button->iconSize();
         QStyle::SubElement element = QStyle::SE_PushButtonContents;
-        int indicator = 0;
+        QList<QStyleOptionButton> drawn;
         if (qobject_cast<QRadioButton*>(button)) {
             element = QStyle::SE_RadioButtonContents;
         } else if (qobject_cast<QCheckBox*>(button)) {
             element = QStyle::SE_CheckBoxContents;
         } else if (auto* push = qobject_cast<QPushButton*>(button)) {
-            if (push->autoDefault() || push->isDefault())
+            if (push->autoDefault() || push->isDefault()) {
                 option.features |= QStyleOptionButton::AutoDefaultButton;
+                QStyleOptionButton asDefault = option;
+                asDefault.features |= QStyleOptionButton::DefaultButton;
+                drawn << asDefault;
+            }
         } else {
             return; // drawn by the button itself
         }
-        const QRect room = button->style()->subElementRect(element, &option, button);
+        for (const QStyle::State state : {QStyle::State_None, QStyle::State_MouseOver,
+                                          QStyle::State_Sunken, QStyle::State_HasFocus}) {
+            QStyleOptionButton inState = option;
+            inState.state |= state;
+            drawn << inState;
+        }
+        QRect room = button->style()->subElementRect(element, &option, button);
+        for (const QStyleOptionButton& state : std::as_const(drawn))
+            room &= button->style()->subElementRect(element, &state, button);
+        int indicator = 0;
         if (!option.icon.isNull())
             indicator = option.iconSize.width() + 4;
         QSize need = lineSize(button->fontMetrics(), text);
