@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,11 +19,17 @@
 #include <QStyleOption>
 #include <QtMath>
 
+#include <functional>
+
 namespace LayoutSweep {
 namespace {
 
 // The margin a line edit keeps on each side of its text.
 constexpr int lineEditMargin = 2;
+// A button placed by hand keeps this many pixels clear between its caption and its padding on
+// each side: a caption that fills its room exactly reads as cut where the letters' ink runs past
+// their advance, and any other font or theme cuts it.
+constexpr int handPlacedClearance = 1;
 // The room a title bar keeps for the window's icon and its close, minimise and maximise buttons.
 constexpr int titleBarButtons = 120;
 // The widest gap between a caption's text and its box that still reads as one pair.
@@ -260,6 +267,23 @@ class Sweep
         needs(label, text, lineSize(label->fontMetrics(), text), room);
     }
 
+    // Whether a layout sizes the widget (to its own measure of the caption).
+    static bool isLaidOut(const QWidget* w)
+    {
+        const QWidget* parent = w->parentWidget();
+        if (!parent || !parent->layout())
+            return false;
+        const std::function<bool(QLayout*)> holds = [&](QLayout* layout) {
+            for (int i = 0; i < layout->count(); ++i) {
+                QLayoutItem* item = layout->itemAt(i);
+                if (item->widget() == w || (item->layout() && holds(item->layout())))
+                    return true;
+            }
+            return false;
+        };
+        return holds(parent->layout());
+    }
+
     // A caption must fit in every state the theme draws its button in: resting, hovered,
     // pressed, focused, and default where the button is or can become the default one (Enter
     // presses it); a theme can draw a state with a wider border.
@@ -303,6 +327,8 @@ class Sweep
             indicator = option.iconSize.width() + 4;
         QSize need = lineSize(button->fontMetrics(), text);
         need.rwidth() += indicator;
+        if (qobject_cast<QPushButton*>(button) && !isLaidOut(button))
+            need.rwidth() += 2 * handPlacedClearance;
         needs(button, text, need, room);
     }
 
