@@ -33,6 +33,18 @@ QValueAxis* scoreAxis(const QString& title)
     return axis;
 }
 
+// The distance between two ticks of a count axis that reaches "highest": a whole number (1, 2,
+// 5, 10, 20, 50, ...), so every tick is a whole count, with at most five steps.
+qint64 countStep(qint64 highest)
+{
+    for (qint64 scale = 1;; scale *= 10) {
+        for (const qint64 step : {scale, 2 * scale, 5 * scale}) {
+            if (highest <= 5 * step)
+                return step;
+        }
+    }
+}
+
 QChart* newChart(const QString& title)
 {
     auto* chart = new QChart;
@@ -45,6 +57,8 @@ QChart* newChart(const QString& title)
 
 } // namespace
 
+// Each administration has its own place on the time axis, in the order given, a step apart:
+// two on the same day stand side by side, each with its own label (its date and its number).
 QChart* scoreOverTime(const QList<SubjectHistory::Administration>& administrations)
 {
     QChart* chart = newChart(QStringLiteral("نمره در گذر زمان"));
@@ -54,21 +68,17 @@ QChart* scoreOverTime(const QList<SubjectHistory::Administration>& administratio
     auto* time = new QCategoryAxis;
     time->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     time->setTitleText(QStringLiteral("تاریخ"));
-    qreal first = 0;
-    qreal last = 0;
+    qreal place = 0;
     for (const SubjectHistory::Administration& one : administrations) {
+        place += 1;
         const QDateTime moment = SubjectHistory::momentOf(one.administeredAt);
-        const qreal x = static_cast<qreal>(moment.toMSecsSinceEpoch());
-        if (scores->count() == 0)
-            first = x;
-        last = x;
-        scores->append(x, scale().score(one.answers));
+        scores->append(place, scale().score(one.answers));
         // A category label must be unique: the administration's number tells two days apart.
-        time->append(QStringLiteral("%1 (%2)").arg(SolarHijriDate(moment, 0)).arg(one.number), x);
+        time->append(QStringLiteral("%1 (%2)").arg(SolarHijriDate(moment, 0)).arg(one.number),
+                     place);
     }
-    constexpr qreal day = 24.0 * 3600 * 1000;
-    const qreal from = first - day;
-    const qreal to = qMax(last, first) + day;
+    const qreal from = 0.5;
+    const qreal to = qMax<qreal>(place, 1) + 0.5;
     time->setRange(from, to);
     time->setStartValue(from);
     chart->addSeries(scores);
@@ -111,7 +121,10 @@ QChart* scoreHistogram(const QList<int>& counts)
     scores->append(labels);
     scores->setTitleText(QStringLiteral("نمره"));
     auto* number = new QValueAxis;
-    number->setRange(0, qMax(1, highest));
+    const qint64 step = countStep(highest);
+    const qint64 steps = qMax<qint64>(1, (highest + step - 1) / step);
+    number->setRange(0, static_cast<qreal>(steps * step));
+    number->setTickCount(static_cast<int>(steps) + 1);
     number->setLabelFormat(QStringLiteral("%.0f"));
     number->setTitleText(QStringLiteral("شمار"));
     chart->addAxis(scores, Qt::AlignBottom);

@@ -10,11 +10,13 @@ class QChart;
 // The charts of the history screens, drawn right to left with Persian labels.
 namespace HistoryCharts {
 
-// The scores of the administrations over time: one point per administration, Solar Hijri
-// dates on the time axis, and a dashed line at each boundary between two bands of the scale.
+// The scores of the administrations over time: one point per administration, in their order a
+// step apart, labelled with its Solar Hijri date and number; and a dashed line at each boundary
+// between two bands of the scale.
 QChart* scoreOverTime(const QList<SubjectHistory::Administration>& administrations);
 
-// How many subjects have each score from 0 to the scale's highest (counts[score]).
+// How many subjects have each score from 0 to the scale's highest (counts[score]); the count
+// axis is marked at whole counts only.
 QChart* scoreHistogram(const QList<int>& counts);
 
 // The chart drawn on a white image of the given size (for the printed page); takes the chart.

@@ -131,6 +131,9 @@ void FrmTest::buildIntroduction()
     skinLbl5_ = label("SkinLbl5", twipsRect(480, 3360, 8535, 1455));
     skinLbl5_->setText(QStringLiteral(" "));
     skinLbl5_->setFont(Fonts::mitra(15.75));
+    // The later introduction shows the blank question at its place over the instruction: the
+    // instruction is drawn above it, so the question's fill never hides it.
+    skinLbl5_->stackUnder(skinLabel4_);
     skinLbl5_->hide();
 }
 

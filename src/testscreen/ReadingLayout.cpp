@@ -40,6 +40,9 @@ QStringList managedNames()
 // The room between neighbours in a row, and the window's margin at its sides.
 constexpr int rowGap = 31;
 constexpr int sideMargin = 12;
+// The pixels a button's caption keeps clear inside its padding on each side, beyond the
+// button's own measure of it.
+constexpr int captionClearance = 1;
 
 QRect scaledAbout(const QRect& place, double factor, int centreX)
 {
@@ -167,7 +170,7 @@ QSize ReadingLayout::slotSize(const QStringList& slot, double factor) const
         if (!widget)
             continue;
         const QSize designed = designedPlace(name).size();
-        QSize need = designed.expandedTo(widget->sizeHint());
+        QSize need = designed.expandedTo(widget->sizeHint() + QSize(2 * captionClearance, 0));
         if (qobject_cast<QLineEdit*>(widget))
             need =
                 (QSizeF(designed) * factor).toSize().expandedTo({0, widget->sizeHint().height()});

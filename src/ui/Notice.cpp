@@ -3,6 +3,8 @@
 #include "text/LatinRuns.h"
 #include "ui/Accessible.h"
 
+#include <QAbstractButton>
+#include <QKeySequence>
 #include <QLabel>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -66,6 +68,32 @@ void describeParts(QMessageBox& box, QMessageBox::Icon icon)
                              QStringLiteral("نوع پیام را نشان می‌دهد"));
 }
 
+// The caption without its mnemonic marks ("&&" is a shown "&").
+QString withoutMnemonic(const QString& caption)
+{
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&') && i + 1 < caption.size())
+            ++i;
+        shown += caption[i];
+    }
+    return shown;
+}
+
+// Qt's Persian captions of the standard buttons carry a mnemonic ("&بله", "&نه"), and its
+// underline breaks the joined letters of the word apart. Each caption is shown whole; the
+// same key (Alt and that letter) still presses its button.
+void keepLettersJoined(QMessageBox& box)
+{
+    for (QAbstractButton* button : box.buttons()) {
+        const QKeySequence key = QKeySequence::mnemonic(button->text());
+        if (key.isEmpty())
+            continue;
+        button->setText(withoutMnemonic(button->text()));
+        button->setShortcut(key);
+    }
+}
+
 } // namespace
 
 namespace Notice {
@@ -77,6 +105,7 @@ QMessageBox::StandardButton ask(QWidget* owner, QMessageBox::Icon icon, const QS
     QMessageBox box(icon, title, text, buttons, owner);
     Accessible::describe(&box, title, text);
     describeParts(box, icon);
+    keepLettersJoined(box);
     Accessible::describeDialogButtons(&box);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);

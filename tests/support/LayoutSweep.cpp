@@ -8,19 +8,28 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOption>
+#include <QtMath>
+
+#include <functional>
 
 namespace LayoutSweep {
 namespace {
 
 // The margin a line edit keeps on each side of its text.
 constexpr int lineEditMargin = 2;
+// A button placed by hand keeps this many pixels clear between its caption and its padding on
+// each side: a caption that fills its room exactly reads as cut where the letters' ink runs past
+// their advance, and any other font or theme cuts it.
+constexpr int handPlacedClearance = 1;
 // The room a title bar keeps for the window's icon and its close, minimise and maximise buttons.
 constexpr int titleBarButtons = 120;
 // The widest gap between a caption's text and its box that still reads as one pair.
@@ -60,10 +69,16 @@ class Sweep
                                  .arg(rectText(child->geometry()), rectText(w->rect())));
             shown.append(child);
         }
+        // Siblings are stacked in the order of their parent's children: a later one is drawn
+        // over an earlier one.
         for (qsizetype i = 0; i < shown.size(); ++i) {
             for (qsizetype j = i + 1; j < shown.size(); ++j) {
-                if (shown[i]->geometry().intersects(shown[j]->geometry()))
-                    fault(shown[i], QStringLiteral("overlaps %1").arg(nameOf(shown[j])));
+                if (!shown[i]->geometry().intersects(shown[j]->geometry()))
+                    continue;
+                fault(shown[i], QStringLiteral("overlaps %1").arg(nameOf(shown[j])));
+                if (coversText(shown[j], shown[i]))
+                    fault(shown[j],
+                          QStringLiteral("is drawn over the text of %1").arg(nameOf(shown[i])));
             }
         }
         for (QWidget* child : shown) {
@@ -80,6 +95,57 @@ class Sweep
         return qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QComboBox*>(w) ||
                qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
                qobject_cast<const QAbstractButton*>(w);
+    }
+
+    // Where a widget's text is drawn, in its parent's coordinates; empty when it shows none.
+    static QRect textPlace(const QWidget* w)
+    {
+        QString text;
+        QRect room = w->contentsRect();
+        int flags = Qt::AlignCenter;
+        if (auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->textFormat() == Qt::RichText)
+                return w->geometry();
+            text = label->text();
+            const int margin = label->margin();
+            room.adjust(margin, margin, -margin, -margin);
+            flags = int(QStyle::visualAlignment(w->layoutDirection(), label->alignment())) |
+                    (label->wordWrap() ? Qt::TextWordWrap : 0);
+        } else if (auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            text = button->text();
+        } else if (auto* box = qobject_cast<const QLineEdit*>(w)) {
+            text = box->displayText();
+            flags = int(QStyle::visualAlignment(w->layoutDirection(), box->alignment()));
+        }
+        if (text.trimmed().isEmpty())
+            return {};
+        const QRect place = w->fontMetrics().boundingRect(room, flags, text) & w->rect();
+        return place.translated(w->pos());
+    }
+
+    // Whether the upper widget puts anything of its own (a fill, a border, its own text) on the
+    // text of the lower one: the upper one is drawn alone, without the window behind it, and
+    // any pixel it paints over that text hides part of it.
+    static bool coversText(QWidget* upper, const QWidget* lower)
+    {
+        const QRect text = textPlace(lower) & upper->geometry();
+        if (text.isEmpty())
+            return false;
+        const qreal ratio = upper->devicePixelRatioF();
+        QImage drawn((QSizeF(upper->size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        upper->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        const QRect inUpper = text.translated(-upper->pos());
+        for (int y = qFloor(inUpper.top() * ratio); y < qCeil((inUpper.bottom() + 1) * ratio);
+             ++y) {
+            for (int x = qFloor(inUpper.left() * ratio); x < qCeil((inUpper.right() + 1) * ratio);
+                 ++x) {
+                if (x < drawn.width() && y < drawn.height() && qAlpha(drawn.pixel(x, y)) != 0)
+                    return true;
+            }
+        }
+        return false;
     }
 
     static QString rectText(const QRect& r)
@@ -201,6 +267,26 @@ class Sweep
         needs(label, text, lineSize(label->fontMetrics(), text), room);
     }
 
+    // Whether a layout sizes the widget (to its own measure of the caption).
+    static bool isLaidOut(const QWidget* w)
+    {
+        const QWidget* parent = w->parentWidget();
+        if (!parent || !parent->layout())
+            return false;
+        const std::function<bool(QLayout*)> holds = [&](QLayout* layout) {
+            for (int i = 0; i < layout->count(); ++i) {
+                QLayoutItem* item = layout->itemAt(i);
+                if (item->widget() == w || (item->layout() && holds(item->layout())))
+                    return true;
+            }
+            return false;
+        };
+        return holds(parent->layout());
+    }
+
+    // A caption must fit in every state the theme draws its button in: resting, hovered,
+    // pressed, focused, and default where the button is or can become the default one (Enter
+    // presses it); a theme can draw a state with a wider border.
     void buttonFits(QAbstractButton* button)
     {
         const QString text = QString(button->text()).remove(QLatin1Char('&'));
@@ -212,22 +298,37 @@ class Sweep
         option.icon = button->icon();
         option.iconSize = button->iconSize();
         QStyle::SubElement element = QStyle::SE_PushButtonContents;
-        int indicator = 0;
+        QList<QStyleOptionButton> drawn;
         if (qobject_cast<QRadioButton*>(button)) {
             element = QStyle::SE_RadioButtonContents;
         } else if (qobject_cast<QCheckBox*>(button)) {
             element = QStyle::SE_CheckBoxContents;
         } else if (auto* push = qobject_cast<QPushButton*>(button)) {
-            if (push->autoDefault() || push->isDefault())
+            if (push->autoDefault() || push->isDefault()) {
                 option.features |= QStyleOptionButton::AutoDefaultButton;
+                QStyleOptionButton asDefault = option;
+                asDefault.features |= QStyleOptionButton::DefaultButton;
+                drawn << asDefault;
+            }
         } else {
             return; // drawn by the button itself
         }
-        const QRect room = button->style()->subElementRect(element, &option, button);
+        for (const QStyle::State state : {QStyle::State_None, QStyle::State_MouseOver,
+                                          QStyle::State_Sunken, QStyle::State_HasFocus}) {
+            QStyleOptionButton inState = option;
+            inState.state |= state;
+            drawn << inState;
+        }
+        QRect room = button->style()->subElementRect(element, &option, button);
+        for (const QStyleOptionButton& state : std::as_const(drawn))
+            room &= button->style()->subElementRect(element, &state, button);
+        int indicator = 0;
         if (!option.icon.isNull())
             indicator = option.iconSize.width() + 4;
         QSize need = lineSize(button->fontMetrics(), text);
         need.rwidth() += indicator;
+        if (qobject_cast<QPushButton*>(button) && !isLaidOut(button))
+            need.rwidth() += 2 * handPlacedClearance;
         needs(button, text, need, room);
     }
 

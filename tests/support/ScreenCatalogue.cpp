@@ -77,19 +77,42 @@ Entry mainWindow(const QString& name, const std::function<void(Frm1&)>& open,
             byDesign};
 }
 
-// The test screen with its first item, at a text size.
-Entry itemAtTextSize(int percent)
+// The test screen in a state ("prepare" brings it there) seen at a text size; the name tells a
+// size other than the designed one.
+Entry testScreenAt(const QString& state, int percent, const std::function<void(FrmTest&)>& prepare,
+                   const QStringList& byDesign = {})
 {
     const QString size = percent == 100 ? QString() : QStringLiteral(", text %1%").arg(percent);
-    return {QStringLiteral("test screen, an item") + size,
-            [](const Visitor& visit) {
+    return {QStringLiteral("test screen, ") + state + size,
+            [prepare](const Visitor& visit) {
                 FrmTest screen;
-                screen.show();
-                click(&screen, "Command1");
+                prepare(screen);
                 visit(&screen);
             },
-            {},
-            percent};
+            byDesign, percent};
+}
+
+// The test screen with its first item.
+Entry itemAtTextSize(int percent)
+{
+    return testScreenAt(QStringLiteral("an item"), percent, [](FrmTest& screen) {
+        screen.show();
+        click(&screen, "Command1");
+    });
+}
+
+// The test screen as it opens for the second subject of a working period: made afresh and put
+// in its start state after the first screen closed. The instruction and the blank question
+// have their places over each other, and the subject panel reaches over the instruction's top.
+Entry laterIntroduction(int percent)
+{
+    return testScreenAt(QStringLiteral("later introduction"), percent,
+                        [](FrmTest& screen) {
+                            screen.resetToStart();
+                            screen.show();
+                        },
+                        {QStringLiteral("FrmTest/SkinLabel4: overlaps"),
+                         QStringLiteral("FrmTest/SkinLbl5: overlaps")});
 }
 
 // The next modal window that the action opens (after the boxes answered by first): visited,
@@ -174,6 +197,8 @@ const QList<Entry>& entries()
          },
          {},
          200},
+        laterIntroduction(100),
+        laterIntroduction(200),
         itemAtTextSize(125),
         itemAtTextSize(150),
         itemAtTextSize(200),
