@@ -54,7 +54,6 @@ FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
     bandTable_->setTabKeyNavigation(false); // Tab leaves the table; arrows move in it
     bandTable_->verticalHeader()->hide();
     bandTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    bandTable_->setMaximumHeight(130);
     layout->addWidget(bandTable_);
     chartView_ = new QChartView(this);
     chartView_->setObjectName(QStringLiteral("ScoreHistogram"));
@@ -111,6 +110,12 @@ bool FrmGroupPicture::showGroup(const QString& group)
     for (int band = 0; band < bands; ++band)
         setRow(band, scale().bands[band].text, statistics_.perBand[band]);
     setRow(bands, incompleteCaption(), statistics_.incomplete);
+    // As tall as its rows, whatever the text size: the chart takes the rest.
+    bandTable_->resizeRowsToContents();
+    int height = bandTable_->horizontalHeader()->sizeHint().height() + 2 * bandTable_->frameWidth();
+    for (int row = 0; row < bandTable_->rowCount(); ++row)
+        height += bandTable_->rowHeight(row);
+    bandTable_->setFixedHeight(height);
     QChart* previous = chartView_->chart();
     chartView_->setChart(HistoryCharts::scoreHistogram(statistics_.perScore));
     delete previous;
