@@ -597,10 +597,12 @@ void TestScoring::reportMarksAnIncompleteAdministration()
 void TestScoring::groupReportKeepsWholeCodes()
 {
     TestHome home;
-    const QStringList codes{QStringLiteral("BETAX"), QStringLiteral("BETAY"),
+    const QStringList codes{QStringLiteral("BETAX"),
+                            QStringLiteral("BETAY"),
                             QStringLiteral("BETAZ"),
                             QStringLiteral("CLINIC-NORTH-2026-000123-FOLLOWUP"),
-                            QStringLiteral("کد-بلند-آزمودنی-شمال")};
+                            QStringLiteral("کد-بلند-آزمودنی-شمال"),
+                            QStringLiteral("Q") + QString(3000, QLatin1Char('7'))};
     for (const QString& code : codes)
         Fixture::enrol({.code = code, .group = QStringLiteral("B"), .answers = answersScoring(9)});
     Fixture::enrol({.code = QStringLiteral("BETAW"), .group = QStringLiteral("A")});
