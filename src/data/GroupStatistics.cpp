@@ -47,6 +47,11 @@ bool GroupStatistics::of(const QString& group, GroupStatistics* statistics, QStr
     while (query.next()) {
         for (int i = 0; i < scale.itemCount(); ++i)
             answers[i] = query.value(i).toString();
+        const int answered = scale.answeredCount(answers);
+        if (answered < scale.itemCount()) {
+            ++(answered == 0 ? result.unanswered : result.incomplete);
+            continue;
+        }
         const int score = scorer.score(answers);
         ++result.count;
         ++result.perScore[score];

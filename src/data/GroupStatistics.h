@@ -5,10 +5,13 @@
 
 // The picture of a group at its latest administrations (the rows of Answer): how many
 // subjects, the mean and standard deviation of their scores, and how many have each score
-// and each band, scored by the scale's one rule.
+// and each band, scored by the scale's one rule. Only complete administrations are scored;
+// incomplete ones, and subjects not yet answered, are counted apart.
 struct GroupStatistics
 {
-    int count = 0;
+    int count = 0;      // complete administrations: every item answered
+    int incomplete = 0; // some items answered, not all
+    int unanswered = 0; // no item answered yet
     double mean = 0;
     double standardDeviation = 0; // of the sample (n - 1); 0 for fewer than two subjects
     QList<int> perScore;          // perScore[s]: subjects with score s, 0 to the highest

@@ -258,42 +258,41 @@ QList<Administration> administrations(const QString& code, QString* error)
     return all;
 }
 
-bool recordAnswers(const QString& code, SaveKind kind, const QDateTime& now, QString* error)
-{
-    QSqlDatabase db = Database::connection(Database::File::Subjects);
-    bool hasAnswerRow = false;
-    const QStringList answers =
-        firstRow(db, TableName::Answers, answerColumns(), code, &hasAnswerRow);
-    if (!hasAnswerRow)
-        return true; // no answers to record
-    QSqlQuery latest(db);
-    latest.prepare(QStringLiteral("SELECT \"Number\", %1 FROM \"%2\" WHERE \"Code\" = ? "
-                                  "ORDER BY \"Number\" DESC LIMIT 1")
-                       .arg(quotedList(answerColumns()), TableName::Administrations));
-    latest.addBindValue(code);
-    if (!latest.exec())
-        return fail(latest, error);
-    const bool hasLatest = latest.next();
-    const int number = hasLatest ? latest.value(0).toInt() : 0;
-    QStringList before;
-    for (int i = 0; i < answerColumns().size(); ++i)
-        before << (hasLatest ? latest.value(1 + i).toString() : QString());
-    latest.finish();
-    const QString at = momentText(now);
+namespace {
 
-    if (kind == SaveKind::Retest) {
-        const QList<AuditTrail::Change> changes =
-            answerChanges(QStringList(before.size(), {}), answers);
-        return insertAdministration(db, code, number + 1, at, answers, error) &&
-               AuditTrail::append(
-                   AuditTrail::Action::Retest, code,
-                   QList<AuditTrail::Change>{{AdministrationColumn::Number, QString::number(number),
-                                              QString::number(number + 1)}} +
-                       changes,
-                   error);
-    }
-    const QList<AuditTrail::Change> changes = answerChanges(before, answers);
-    if (!hasLatest) {
+// The subject's latest administration: its number (0 when there is none) and its answers.
+struct Latest
+{
+    bool exists = false;
+    int number = 0;
+    QStringList answers;
+};
+
+bool readLatest(QSqlDatabase& db, const QString& code, Latest* latest, QString* error)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT \"Number\", %1 FROM \"%2\" WHERE \"Code\" = ? "
+                                 "ORDER BY \"Number\" DESC LIMIT 1")
+                      .arg(quotedList(answerColumns()), TableName::Administrations));
+    query.addBindValue(code);
+    if (!query.exec())
+        return fail(query, error);
+    latest->exists = query.next();
+    latest->number = latest->exists ? query.value(0).toInt() : 0;
+    latest->answers.clear();
+    for (int i = 0; i < answerColumns().size(); ++i)
+        latest->answers << (latest->exists ? query.value(1 + i).toString() : QString());
+    return true;
+}
+
+// Makes answers the latest administration's: they correct it (keeping its moment, unless it
+// had no answer yet), or become administration 1; a new moment is at. Each changed answer goes
+// to the audit trail.
+bool correctLatest(QSqlDatabase& db, const QString& code, const QStringList& answers,
+                   const Latest& latest, const QString& at, QString* error)
+{
+    const QList<AuditTrail::Change> changes = answerChanges(latest.answers, answers);
+    if (!latest.exists) {
         if (!anyAnswer(answers))
             return true; // nothing administered yet
         return insertAdministration(db, code, 1, at, answers, error) &&
@@ -306,13 +305,60 @@ bool recordAnswers(const QString& code, SaveKind kind, const QDateTime& now, QSt
                                  "\"Number\" = ?")
                       .arg(TableName::Administrations));
     stamp.addBindValue(code);
-    stamp.addBindValue(number);
+    stamp.addBindValue(latest.number);
     if (!stamp.exec() || !stamp.next())
         return fail(stamp, error);
-    const QString givenAt = anyAnswer(before) ? stamp.value(0).toString() : at;
+    const QString givenAt = anyAnswer(latest.answers) ? stamp.value(0).toString() : at;
     stamp.finish();
-    return updateAdministration(db, code, number, givenAt, answers, error) &&
+    return updateAdministration(db, code, latest.number, givenAt, answers, error) &&
            AuditTrail::append(AuditTrail::Action::TestSave, code, changes, error);
+}
+
+} // namespace
+
+bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& now, QString* error)
+{
+    if (kind != SaveKind::Retest)
+        return true; // a correction changes the latest administration itself
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    bool hasAnswerRow = false;
+    const QStringList stored =
+        firstRow(db, TableName::Answers, answerColumns(), code, &hasAnswerRow);
+    if (!hasAnswerRow)
+        return true; // nothing to keep
+    Latest latest;
+    if (!readLatest(db, code, &latest, error))
+        return false;
+    bool enrolled = false;
+    const QStringList enrolment = firstRow(
+        db, TableName::Subjects, {SubjectColumn::Date, SubjectColumn::Time}, code, &enrolled);
+    const QString at = momentText(enrolmentMoment(enrolment.value(0), enrolment.value(1), now));
+    return correctLatest(db, code, stored, latest, at, error);
+}
+
+bool recordAnswers(const QString& code, SaveKind kind, const QDateTime& now, QString* error)
+{
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    bool hasAnswerRow = false;
+    const QStringList answers =
+        firstRow(db, TableName::Answers, answerColumns(), code, &hasAnswerRow);
+    if (!hasAnswerRow)
+        return true; // no answers to record
+    Latest latest;
+    if (!readLatest(db, code, &latest, error))
+        return false;
+    const QString at = momentText(now);
+    if (kind == SaveKind::Correction)
+        return correctLatest(db, code, answers, latest, at, error);
+    const QList<AuditTrail::Change> changes =
+        answerChanges(QStringList(latest.answers.size(), {}), answers);
+    return insertAdministration(db, code, latest.number + 1, at, answers, error) &&
+           AuditTrail::append(AuditTrail::Action::Retest, code,
+                              QList<AuditTrail::Change>{{AdministrationColumn::Number,
+                                                         QString::number(latest.number),
+                                                         QString::number(latest.number + 1)}} +
+                                  changes,
+                              error);
 }
 
 } // namespace SubjectHistory

@@ -56,6 +56,17 @@ SubjectDetails subjectDetails(const QString& code);
 bool recordDetails(const QString& action, const QString& code, const SubjectDetails& before,
                    QString* error);
 
+// Before a save of the test screen writes the subject's Answer row: a retest, which replaces
+// the answers there, first makes them an administration if they are not one, so that the
+// history keeps them. Answers another program wrote since the file was opened have none: they
+// become administration 1, dated from the enrolment as the opening dates them. Answers that
+// differ from the latest administration (another program changed them) correct it, as a save of
+// the test screen would. Each changed answer is written to the audit trail. A correction keeps
+// nothing: it changes the latest administration itself. False with the reason when a read or a
+// write fails.
+bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& now,
+                           QString* error);
+
 // Records the answers the subject's Answer row now holds, after the test screen saved it:
 // a retest adds the next administration dated now; a correction updates the latest one (an
 // administration without any answer yet is dated now), or adds administration 1. Each changed

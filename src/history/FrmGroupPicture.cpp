@@ -24,6 +24,11 @@ const Questionnaire& scale()
     return Questionnaires::geriatricDepression();
 }
 
+QString incompleteCaption()
+{
+    return QStringLiteral("آزمون ناقص (کمتر از %1 پاسخ)").arg(scale().itemCount());
+}
+
 } // namespace
 
 FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -37,7 +42,8 @@ FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
     summary_->setObjectName(QStringLiteral("GroupSummary"));
     summary_->setTextFormat(Qt::PlainText);
     layout->addWidget(summary_);
-    bandTable_ = new QTableWidget(static_cast<int>(scale().bands.size()), 2, this);
+    // A row per band, and one for the incomplete administrations, counted apart.
+    bandTable_ = new QTableWidget(static_cast<int>(scale().bands.size()) + 1, 2, this);
     bandTable_->setObjectName(QStringLiteral("BandTable"));
     Accessible::describe(
         bandTable_, QStringLiteral("شمار آزمودنی‌ها در هر نتیجه"),
@@ -48,7 +54,6 @@ FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
     bandTable_->setTabKeyNavigation(false); // Tab leaves the table; arrows move in it
     bandTable_->verticalHeader()->hide();
     bandTable_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    bandTable_->setMaximumHeight(130);
     layout->addWidget(bandTable_);
     chartView_ = new QChartView(this);
     chartView_->setObjectName(QStringLiteral("ScoreHistogram"));
@@ -95,12 +100,22 @@ bool FrmGroupPicture::showGroup(const QString& group)
     }
     group_ = group;
     const QStringList lines = reportLines();
-    summary_->setText(reportHeading() + QLatin1Char('\n') + lines.first());
-    for (int band = 0; band < scale().bands.size(); ++band) {
-        bandTable_->setItem(band, 0, new QTableWidgetItem(scale().bands[band].text));
-        bandTable_->setItem(band, 1,
-                            new QTableWidgetItem(QString::number(statistics_.perBand[band])));
-    }
+    summary_->setText(reportHeading() + QLatin1Char('\n') +
+                      lines.mid(0, 2).join(QLatin1Char('\n')));
+    const auto setRow = [this](int row, const QString& name, int count) {
+        bandTable_->setItem(row, 0, new QTableWidgetItem(name));
+        bandTable_->setItem(row, 1, new QTableWidgetItem(QString::number(count)));
+    };
+    const int bands = static_cast<int>(scale().bands.size());
+    for (int band = 0; band < bands; ++band)
+        setRow(band, scale().bands[band].text, statistics_.perBand[band]);
+    setRow(bands, incompleteCaption(), statistics_.incomplete);
+    // As tall as its rows, whatever the text size: the chart takes the rest.
+    bandTable_->resizeRowsToContents();
+    int height = bandTable_->horizontalHeader()->sizeHint().height() + 2 * bandTable_->frameWidth();
+    for (int row = 0; row < bandTable_->rowCount(); ++row)
+        height += bandTable_->rowHeight(row);
+    bandTable_->setFixedHeight(height);
     QChart* previous = chartView_->chart();
     chartView_->setChart(HistoryCharts::scoreHistogram(statistics_.perScore));
     delete previous;
@@ -120,7 +135,11 @@ QStringList FrmGroupPicture::reportLines() const
             "شمار آزمودنی‌ها: %1   میانگین نمره: %2   انحراف معیار: %3")
             .arg(statistics_.count)
             .arg(statistics_.mean, 0, 'f', 2)
-            .arg(statistics_.standardDeviation, 0, 'f', 2)};
+            .arg(statistics_.standardDeviation, 0, 'f', 2),
+        QStringLiteral("%1 (بیرون از میانگین و نمودار): %2   بدون پاسخ: %3")
+            .arg(incompleteCaption())
+            .arg(statistics_.incomplete)
+            .arg(statistics_.unanswered)};
     for (int band = 0; band < scale().bands.size(); ++band)
         lines << QStringLiteral("%1: %2")
                      .arg(scale().bands[band].text)

@@ -30,6 +30,14 @@ int Questionnaire::score(const QStringList& answers) const
     return total;
 }
 
+int Questionnaire::answeredCount(const QStringList& answers) const
+{
+    int answered = 0;
+    for (int item = 1; item <= itemCount() && item <= answers.size(); ++item)
+        answered += answers.at(item - 1).isEmpty() ? 0 : 1;
+    return answered;
+}
+
 QuestionnaireScorer::QuestionnaireScorer(const Questionnaire& scale)
     : scale_(scale), verdicts_(scale.itemCount())
 {}

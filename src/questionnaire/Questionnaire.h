@@ -70,6 +70,9 @@ struct Questionnaire
     // The number of answers that match their item's key; answers[n - 1] is item n's answer,
     // read as a number the way the screens read boxes. An unanswered item never matches.
     int score(const QStringList& answers) const;
+    // How many items have an answer (the scoring screen's warning lists the others): an
+    // administration with fewer than itemCount() is incomplete.
+    int answeredCount(const QStringList& answers) const;
     // Whether answer earns item number its point (the rule score() adds up).
     bool matchesKey(int number, const QString& answer) const;
 

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QSqlQuery>
 #include <QVarLengthArray>
+#include <QtMath>
+
+#include <optional>
 
 namespace {
 
@@ -17,6 +20,9 @@ constexpr int ReportHeaderHeight = 1830;
 constexpr int PageHeaderHeight = 510;
 constexpr int DetailHeight = 378;
 constexpr int ReportFooterHeight = 387;
+// The code's column, whose text is never cut; the first answer among a row's columns.
+constexpr int CodeColumn = 1;
+constexpr int FirstAnswer = 5;
 constexpr double TwipsPerInch = 1440.0;
 // Free text stands this far inside its place; the text of a grid cell stands further from the
 // cell's rules, so that it never touches them.
@@ -66,11 +72,32 @@ QFont inTwips(QFont font)
     return font;
 }
 
+const Questionnaire& scale()
+{
+    return Questionnaires::geriatricDepression();
+}
+
+// What the comment of an administration with unanswered items says in place of a band.
+QString incompleteNote(int answered)
+{
+    return QStringLiteral("آزمون ناقص: %1 پرسش از %2 پاسخ داده شده")
+        .arg(answered)
+        .arg(scale().itemCount());
+}
+
 } // namespace
+
+// One detail line: its texts right to left, and the code broken over lines when it must be.
+struct DataRPrint::DetailLine
+{
+    QStringList values;
+    std::optional<WrappedCellText> code;
+    int height = DetailHeight;
+};
 
 DataRPrint::DataRPrint()
     : headingFont_(inTwips(Fonts::nazanin(11))), detailFont_(inTwips(Fonts::nazanin(11, false))),
-      titleFont_(inTwips(Fonts::titr(14))), clinicFont_(inTwips(Fonts::titr(16)))
+      titleFont_(inTwips(Fonts::titr(14))), clinicFont_(inTwips(Fonts::titr(16))), scorer_(scale())
 {}
 
 void DataRPrint::setClinic(const QString& name, const QString& address)
@@ -93,9 +120,10 @@ bool DataRPrint::print(QPainter& painter, QPagedPaintDevice& device, QSqlQuery& 
     drawReportHeader(painter);
     drawPageHeader(painter);
     while (rows.next()) {
-        if (!ensureRoom(painter, device, DetailHeight))
+        const DetailLine line = detailOf(painter, rows);
+        if (!ensureRoom(painter, device, line.height))
             return false;
-        drawDetail(painter, rows);
+        drawDetail(painter, line);
         if (keepGoing && !keepGoing(rowCounter_))
             return false;
     }
@@ -161,15 +189,48 @@ QString DataRPrint::myf_Format()
     return QString::number(rowCounter_);
 }
 
-void DataRPrint::drawDetail(QPainter& painter, const QSqlQuery& row)
+// The line of a result row: its number, the subject, and the score and band of the latest
+// answers (how many were answered, when not all).
+DataRPrint::DetailLine DataRPrint::detailOf(QPainter& painter, const QSqlQuery& row)
 {
-    for (int i = 0; i < columns().size(); ++i) {
-        const QString value = i == 0 ? myf_Format() : row.value(i).toString();
-        detailCells_[static_cast<std::size_t>(i)].draw(painter, cellText(i, y_, 0).topLeft(),
-                                                       value);
+    DetailLine line;
+    line.values << myf_Format();
+    for (int i = CodeColumn; i < FirstAnswer; ++i)
+        line.values << row.value(i).toString();
+    QStringList answers;
+    for (int item = 0; item < scale().itemCount(); ++item)
+        answers << row.value(FirstAnswer + item).toString();
+    const int score = scorer_.score(answers);
+    const int answered = scale().answeredCount(answers);
+    line.values << QString::number(score)
+                << (answered == scale().itemCount() ? scale().bandText(score)
+                                                    : incompleteNote(answered));
+    const QString& code = line.values.at(CodeColumn);
+    const QRectF codeCell = cellText(CodeColumn, 0, DetailHeight);
+    const CellStyle& codeStyle = detailCells_[std::size_t{CodeColumn}].style();
+    if (!fitsInCell(code, codeStyle, codeCell.width())) {
+        // Room for the code's lines on a page of its own, below the headings.
+        const int most = pageHeight_ - PageHeaderHeight - 2 * Padding;
+        line.code.emplace(painter.device(), code, codeStyle, codeCell.width(), most);
+        line.height = std::max(DetailHeight, qCeil(line.code->height()) + 2 * Padding);
     }
-    drawRules(painter, y_, DetailHeight, false);
-    y_ += DetailHeight;
+    return line;
+}
+
+// The cells of a taller line stand in its middle, as the single lines do in theirs.
+void DataRPrint::drawDetail(QPainter& painter, const DetailLine& line)
+{
+    const int middle = y_ + (line.height - DetailHeight) / 2;
+    for (int i = 0; i < columns().size(); ++i) {
+        if (i == CodeColumn && line.code) {
+            line.code->draw(painter, cellText(i, y_, line.height));
+            continue;
+        }
+        detailCells_[static_cast<std::size_t>(i)].draw(painter, cellText(i, middle, 0).topLeft(),
+                                                       line.values.at(i));
+    }
+    drawRules(painter, y_, line.height, false);
+    y_ += line.height;
 }
 
 void DataRPrint::drawReportFooter(QPainter& painter)

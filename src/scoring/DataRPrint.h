@@ -1,5 +1,6 @@
 #pragma once
 
+#include "questionnaire/Questionnaire.h"
 #include "scoring/ReportCellText.h"
 
 #include <QFont>
@@ -25,7 +26,11 @@ class DataRPrint
     void setClinic(const QString& name, const QString& address);
 
     // Draws the whole report, all pages, with a painter begun on the device. The rows carry
-    // the columns Code, FName, LName, Group, Score and Comment, in that order. Lines are
+    // the columns of LatestResults::select(): the row key, Code, FName, LName, Group and the
+    // subject's latest answers. Each line shows the score of those answers, as the scoring screen
+    // counts it, with its band; an incomplete administration shows, in place of the band, how
+    // many items were answered. A code is never cut: one too long for its cell is broken over
+    // more lines, and its line is taller. Lines are
     // numbered from 1. After each detail line keepGoing (when given) is told how many lines are
     // drawn; when it answers false the report stops there. Returns false when the device refused
     // a new page or the report was stopped.
@@ -46,7 +51,9 @@ class DataRPrint
     bool ensureRoom(QPainter& painter, QPagedPaintDevice& device, int height);
     void drawReportHeader(QPainter& painter);
     void drawPageHeader(QPainter& painter);
-    void drawDetail(QPainter& painter, const QSqlQuery& row);
+    struct DetailLine;
+    DetailLine detailOf(QPainter& painter, const QSqlQuery& row);
+    void drawDetail(QPainter& painter, const DetailLine& line);
     void drawReportFooter(QPainter& painter);
     void drawRules(QPainter& painter, int top, int height, bool withTop);
     void drawText(QPainter& painter, Cell cell, int top, int height, const QString& text,
@@ -63,4 +70,5 @@ class DataRPrint
     QFont titleFont_;
     QFont clinicFont_;
     std::vector<CellTextCache> detailCells_; // one per column, for one report
+    QuestionnaireScorer scorer_;
 };

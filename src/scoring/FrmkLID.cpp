@@ -193,11 +193,15 @@ void FrmkLID::buildButtons()
          {"CmdHistory", QStringLiteral("سابقه آزمودنی جستجوشده"),
           QStringLiteral(
               "همه اجراهای آزمون و تغییرات این آزمودنی را نشان می‌دهد")}});
+    // The history of the subject shown, from its search on: a print leaves it shown.
     history->setEnabled(false);
-    connect(text5_, &QLineEdit::textChanged, history,
-            [history](const QString& code) { history->setEnabled(!code.isEmpty()); });
+    connect(text5_, &QLineEdit::textChanged, history, [this, history](const QString& code) {
+        if (!code.isEmpty())
+            shownSubject_ = code;
+        history->setEnabled(!shownSubject_.isEmpty());
+    });
     connect(history, &QPushButton::clicked, this,
-            [this] { ShowSubjectHistory(this, text5_->text()); });
+            [this] { ShowSubjectHistory(this, shownSubject_); });
 }
 
 void FrmkLID::Form_Load()

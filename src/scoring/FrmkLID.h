@@ -61,4 +61,5 @@ class FrmkLID : public QWidget
     QLabel* bandLabel_ = nullptr; // SkinLabel1(2)
     QLabel* label1_ = nullptr;
     QGroupBox* frame5_ = nullptr;
+    QString shownSubject_; // the code of the subject the last successful search shows
 };

@@ -1,7 +1,7 @@
 #include "scoring/PrintResultReport.h"
 
 #include "data/Columns.h"
-#include "data/DataFailure.h"
+#include "data/LatestResults.h"
 #include "data/RecordSet.h"
 #include "scoring/DataRPrint.h"
 #include "scoring/ReportDestination.h"
@@ -15,14 +15,6 @@
 #include <QTextOption>
 
 namespace {
-
-const QStringList& reportColumns()
-{
-    using namespace SubjectColumn;
-    static const QStringList columns{Code,  FirstName,           LastName,
-                                     Group, ResultColumn::Score, ResultColumn::Comment};
-    return columns;
-}
 
 void tellWherePdfIs(QWidget* owner, const QString& path)
 {
@@ -43,11 +35,11 @@ void tellFailure(QWidget* owner, const QString& reason)
 QString printOnto(QWidget* owner, ReportDestination& destination, const RecordSet& rows,
                   DataRPrint& report, bool* stopped)
 {
-    DataFailure::Collector readFailure;
     const int total = rows.recordCount();
-    QSqlQuery query = rows.select(reportColumns());
-    if (readFailure.failed())
-        return readFailure.message();
+    QString readFailure;
+    QSqlQuery query = LatestResults::select(rows, &readFailure);
+    if (!readFailure.isEmpty())
+        return readFailure;
     QPainter painter;
     if (!destination.begin(painter))
         return destination.error();

@@ -17,7 +17,8 @@ struct ReportOutcome
 };
 
 // Prints the result report over the visible rows of a Print1 record set, in table order,
-// numbered from 1, under the clinic's name and above its address: straight to the default
+// numbered from 1, each scored from its subject's latest answers, under the clinic's name and
+// above its address: straight to the default
 // printer with no dialog, or, with no printer, as a PDF in Reports/, and then tells the user
 // where it is. A long report shows its progress and can be stopped: nothing is printed or
 // written then, and nothing is said. A failure is told to the user; nothing is left

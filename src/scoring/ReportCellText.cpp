@@ -78,6 +78,51 @@ void drawCellText(QPainter& painter, const QRectF& box, const QString& text, con
     painter.drawText(box, fitted.text, optionFor(style));
 }
 
+bool fitsInCell(const QString& text, const CellStyle& style, qreal width)
+{
+    return fit(text, style.font, width).text == text;
+}
+
+WrappedCellText::WrappedCellText(QPaintDevice* device, const QString& text, const CellStyle& style,
+                                 qreal width, qreal maxHeight)
+    : layout_(std::make_unique<QTextLayout>(text, style.font, device))
+{
+    QTextOption option(Qt::AlignHCenter);
+    option.setTextDirection(style.direction);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout_->setTextOption(option);
+    QFont font = style.font;
+    font.setPixelSize(std::max(1, style.font.pixelSize() * 2 / 3));
+    layOut(font, width);
+    while (height_ > maxHeight && font.pixelSize() > 1) {
+        font.setPixelSize(std::max(1, font.pixelSize() * 4 / 5));
+        layOut(font, width);
+    }
+}
+
+WrappedCellText::~WrappedCellText() = default;
+WrappedCellText::WrappedCellText(WrappedCellText&&) noexcept = default;
+WrappedCellText& WrappedCellText::operator=(WrappedCellText&&) noexcept = default;
+
+void WrappedCellText::layOut(const QFont& font, qreal width)
+{
+    layout_->setFont(font);
+    layout_->beginLayout();
+    height_ = 0;
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height_));
+        height_ += line.height();
+    }
+    layout_->endLayout();
+}
+
+void WrappedCellText::draw(QPainter& painter, const QRectF& box) const
+{
+    painter.setPen(Qt::black);
+    layout_->draw(&painter, QPointF(box.left(), box.top() + (box.height() - height_) / 2));
+}
+
 CellTextCache::CellTextCache(CellStyle style, QSizeF box) : style_(std::move(style)), box_(box) {}
 CellTextCache::~CellTextCache() = default;
 CellTextCache::CellTextCache(CellTextCache&&) noexcept = default;

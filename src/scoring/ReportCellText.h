@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_map>
 
+class QPaintDevice;
 class QPainter;
 class QRectF;
 class QTextLayout;
@@ -26,6 +27,33 @@ struct CellStyle
 void drawCellText(QPainter& painter, const QRectF& box, const QString& text,
                   const CellStyle& style);
 
+// Whether text fits into a box of the given width on one line, set at most as much smaller as
+// drawCellText() sets it: drawn there, it is not cut.
+bool fitsInCell(const QString& text, const CellStyle& style, qreal width);
+
+// A text set into a cell that must show all of it (a subject's code): broken over as many lines
+// as it needs, between words where it can and between letters where it must, at the smallest
+// size drawCellText() uses, and smaller still when those lines would be taller than maxHeight.
+class WrappedCellText
+{
+  public:
+    WrappedCellText(QPaintDevice* device, const QString& text, const CellStyle& style, qreal width,
+                    qreal maxHeight);
+    ~WrappedCellText();
+    WrappedCellText(WrappedCellText&&) noexcept;
+    WrappedCellText& operator=(WrappedCellText&&) noexcept;
+
+    qreal height() const { return height_; }
+    // Draws the lines in box, centred across and down.
+    void draw(QPainter& painter, const QRectF& box) const;
+
+  private:
+    void layOut(const QFont& font, qreal width);
+
+    std::unique_ptr<QTextLayout> layout_;
+    qreal height_ = 0;
+};
+
 // The detail cells of one column: every line of a report sets its value into a box of the same
 // size, and most values come back (names, groups, scores, bands). Each value is fitted, shaped
 // and placed once; later lines draw the shaped text at the same place within their box, so the
@@ -41,6 +69,7 @@ class CellTextCache
     CellTextCache& operator=(CellTextCache&&) noexcept;
 
     void draw(QPainter& painter, const QPointF& topLeft, const QString& text);
+    const CellStyle& style() const { return style_; }
 
   private:
     struct Shaped

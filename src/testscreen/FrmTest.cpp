@@ -521,17 +521,18 @@ QString FrmTest::saveSubject()
         const SubjectHistory::SubjectDetails before = transaction.isActive()
                                                           ? SubjectHistory::subjectDetails(code)
                                                           : SubjectHistory::SubjectDetails();
+        const SubjectHistory::SaveKind kind =
+            retesting_ ? SubjectHistory::SaveKind::Retest : SubjectHistory::SaveKind::Correction;
+        const QDateTime now = QDateTime::currentDateTime();
         // All fifteen answers as the screen shows them: another workstation's save of the same
-        // subject meanwhile leaves none of its answers mixed into these.
-        if (transaction.isActive() && adodc2_->commitRow(scale().answerColumns()) &&
-            adodc3_->commitRow() &&
+        // subject meanwhile leaves none of its answers mixed into these. The answers they
+        // replace stay in the history.
+        if (transaction.isActive() &&
+            SubjectHistory::keepAnswersBeforeSave(code, kind, now, &problem) &&
+            adodc2_->commitRow(scale().answerColumns()) && adodc3_->commitRow() &&
             SubjectHistory::recordDetails(AuditTrail::Action::SubjectEdit, code, before,
                                           &problem) &&
-            SubjectHistory::recordAnswers(code,
-                                          retesting_ ? SubjectHistory::SaveKind::Retest
-                                                     : SubjectHistory::SaveKind::Correction,
-                                          QDateTime::currentDateTime(), &problem) &&
-            transaction.commit()) {
+            SubjectHistory::recordAnswers(code, kind, now, &problem) && transaction.commit()) {
             retesting_ = false;
             return {};
         }

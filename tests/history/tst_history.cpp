@@ -11,6 +11,7 @@
 #include "data/GroupStatistics.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
+#include "data/ServerStore.h"
 #include "data/SubjectHistory.h"
 #include "history/FrmGroupPicture.h"
 #include "history/FrmHistory.h"
@@ -42,6 +43,18 @@
 namespace {
 
 const QString complete = QStringLiteral("101010101010101");
+
+// Answers with the first `score` items keyed and the rest against their key.
+QString answersScoring(int score)
+{
+    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    QString answers;
+    for (int item = 1; item <= scale.itemCount(); ++item)
+        answers += (item <= score) == (scale.keyedAnswer(item) == Questionnaire::Yes)
+                       ? QLatin1Char('1')
+                       : QLatin1Char('0');
+    return answers;
+}
 
 QString live()
 {
@@ -107,6 +120,45 @@ void enrolAnswered(const QString& code, const QString& answers, const QString& g
         Fixture::columnOf(QStringLiteral("IDE"), code, QStringLiteral("Time")), {})));
     query.addBindValue(code);
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+}
+
+// Runs a statement as another program does while the application has the subject file open:
+// the sqlite3 tool on the file, or a connection of its own to the server.
+void writeAsAnotherProgram(const QString& sql)
+{
+    if (!Database::isServer(Database::File::Subjects)) {
+        QProcess tool;
+        tool.start(QStringLiteral("sqlite3"), {live(), sql});
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        return;
+    }
+    {
+        QSqlDatabase other =
+            QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("another program"));
+        ServerStore::Address address;
+        QString problem;
+        QVERIFY2(ServerStore::parse(ServerStore::chosenUri(), &address, &problem),
+                 qPrintable(problem));
+        other.setHostName(address.host);
+        if (address.port > 0)
+            other.setPort(address.port);
+        other.setDatabaseName(address.database);
+        other.setUserName(address.user);
+        QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+        QSqlQuery query(other);
+        QVERIFY2(query.exec(sql), qPrintable(query.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("another program"));
+}
+
+QString setAnswers(const QString& code, const QString& answers)
+{
+    QStringList assignments;
+    for (int item = 1; item <= answers.size(); ++item)
+        assignments << QStringLiteral("\"%1\" = '%2'").arg(item).arg(answers[item - 1]);
+    return QStringLiteral("UPDATE \"Answer\" SET %1 WHERE \"Code\" = '%2'")
+        .arg(assignments.join(QStringLiteral(", ")), code);
 }
 
 // The test screen opened on a subject the way the main window opens it, Start clicked.
@@ -208,6 +260,9 @@ class TestHistory : public QObject
     void retestOnlyForACompleteAdministration_data();
     void retestOnlyForACompleteAdministration();
     void abandonedOrDeclinedRetestLeavesEverything();
+    void retestKeepsAnswersAnotherProgramWrote_data();
+    void retestKeepsAnswersAnotherProgramWrote();
+    void groupReportPrintsTheRetestsScore();
     void historyScreenShowsHostileTextsAndPrints();
     void historyFromTheScoringScreenAndTheCodeFinder();
     void groupPicture();
@@ -309,6 +364,89 @@ void TestHistory::abandonedOrDeclinedRetestLeavesEverything()
     QCOMPARE(Fixture::answerOf(QStringLiteral("A1"), 2), QStringLiteral("0"));
     QCOMPARE(Fixture::answerOf(QStringLiteral("A1"), 3), QStringLiteral("1"));
     QCOMPARE(trail("A1"), QStringList());
+}
+
+void TestHistory::retestKeepsAnswersAnotherProgramWrote_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("trailed");
+    QTest::newRow("no administration yet") << QString() << QStringLiteral("test-save 1 >0");
+    QTest::newRow("latest administration changed") << complete << QStringLiteral("test-save 1 1>0");
+}
+
+// Answers another program writes while the application has the file open have no
+// administration until the next opening (or differ from the latest one): a retest in the same
+// working period first makes them one, so that the history and the export keep them.
+void TestHistory::retestKeepsAnswersAnotherProgramWrote()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, trailed);
+    TestHome home;
+    enrolAnswered(QStringLiteral("W1"), before);
+    QCOMPARE(Database::verify(), QString()); // the file is open from here on
+    const QString foreign = QStringLiteral("010101010101010");
+    writeAsAnotherProgram(setAnswers(QStringLiteral("W1"), foreign));
+    {
+        OpenTest test(QStringLiteral("W1"));
+        QVERIFY(test.startRetest(QMessageBox::Yes));
+        test.answer(QStringLiteral("111111111111111"));
+        test.button("Command5")->click();
+        QVERIFY(!test.screen.isVisible());
+    }
+    QCOMPARE(administrations("W1"),
+             QStringList({"1:" + foreign, QStringLiteral("2:111111111111111")}));
+    QVERIFY2(trail("W1").contains(trailed), qPrintable(trail("W1").join(" | ")));
+    QVERIFY(trail("W1").contains(QStringLiteral("retest Number 1>2")));
+}
+
+// A retest replaces the score a search stored: the group report prints the retest's score and
+// band, as the group picture counts it, with no new search.
+void TestHistory::groupReportPrintsTheRetestsScore()
+{
+    TestHome home;
+    enrolAnswered(QStringLiteral("K1"), answersScoring(11), QStringLiteral("B"));
+    {
+        FrmkLID scoring;
+        scoring.show();
+        ModalDriver search;
+        search.input(QStringLiteral("K1"));
+        scoring.findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+        QVERIFY(search.done());
+    }
+    QCOMPARE(
+        Fixture::columnOf(QStringLiteral("Print1"), QStringLiteral("K1"), QStringLiteral("Score")),
+        QStringLiteral("11"));
+    {
+        OpenTest test(QStringLiteral("K1"));
+        QVERIFY(test.startRetest(QMessageBox::Yes));
+        test.answer(answersScoring(2));
+        test.button("Command5")->click();
+    }
+    GroupStatistics statistics;
+    QString error;
+    QVERIFY2(GroupStatistics::of(QStringLiteral("B"), &statistics, &error), qPrintable(error));
+    QCOMPARE(statistics.count, 1);
+    QCOMPARE(statistics.mean, 2.0);
+
+    FrmCode finder;
+    finder.show();
+    auto* group = finder.findChild<QComboBox*>(QStringLiteral("Combo3"));
+    group->setCurrentIndex(group->findText(QStringLiteral("B")));
+    ModalDriver printed;
+    printed.box();
+    finder.findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+    QVERIFY(printed.done());
+    const QStringList reports = Reports::files();
+    QCOMPARE(reports.size(), 1);
+    // The subject's printed line, read left to right: comment, score, group, names, code.
+    QString line;
+    for (const QString& shown : Reports::text(reports.first(), true).split(QLatin1Char('\n')))
+        line = shown.contains(QStringLiteral("K1")) ? shown : line;
+    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    QVERIFY2(line.contains(Reports::plain(scale.bandText(2).trimmed())), qPrintable(line));
+    QVERIFY2(!line.contains(Reports::plain(scale.bandText(11).trimmed())), qPrintable(line));
+    QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\s2\\s+B\\s"))), qPrintable(line));
+    QVERIFY2(!line.contains(QStringLiteral("11")), qPrintable(line));
 }
 
 void TestHistory::historyScreenShowsHostileTextsAndPrints()
@@ -421,6 +559,21 @@ void TestHistory::historyFromTheScoringScreenAndTheCodeFinder()
              qPrintable(seen));
     QCOMPARE(trail("H1").size(), 1);
     QVERIFY(trail("H1").first().startsWith(QStringLiteral("scoring Score >")));
+    // Printed, the subject is still shown, and so is its history.
+    ModalDriver printed;
+    printed.box();
+    scoring.findChild<QAbstractButton*>(QStringLiteral("Command6"))->click();
+    QVERIFY(printed.done());
+    QVERIFY(history->isEnabled());
+    seen.clear();
+    ModalDriver again;
+    again.then([&seen](QWidget* window) {
+        seen = window->findChild<QLabel*>(QStringLiteral("HistorySubject"))->text();
+        window->close();
+    });
+    history->click();
+    QVERIFY(again.done());
+    QVERIFY2(seen.contains(QStringLiteral("H1")), qPrintable(seen));
 
     // The code finder: the chosen row's history.
     FrmCode finder;
@@ -455,6 +608,11 @@ void TestHistory::groupPicture()
     }
     Fixture::enrol(
         {.code = QStringLiteral("OTHER"), .group = QStringLiteral("B"), .answers = complete});
+    // Counted apart: ten of fifteen answered, and none yet.
+    Fixture::enrol({.code = QStringLiteral("PART"),
+                    .group = QStringLiteral("A"),
+                    .answers = QStringLiteral("1111111111")});
+    Fixture::enrol({.code = QStringLiteral("NEW"), .group = QStringLiteral("A")});
     const double mean = (scores[0] + scores[1] + scores[2]) / 3;
     double squares = 0;
     for (double s : scores)
@@ -491,17 +649,24 @@ void TestHistory::groupPicture()
             count += (s >= band.lowest && s <= band.highest) ? 1 : 0;
         expectedBands << band.text + "=" + QString::number(count);
     }
+    expectedBands << QStringLiteral("آزمون ناقص (کمتر از 15 پاسخ)=1");
     QCOMPARE(bands, expectedBands);
+    QVERIFY2(summary.contains(QStringLiteral("آزمون ناقص (کمتر از 15 پاسخ) (بیرون از "
+                                             "میانگین و نمودار): 1   بدون پاسخ: 1")),
+             qPrintable(summary));
     QVERIFY(nonWhitePixels(histogram, histogram.rect()) > 2000);
 
     GroupStatistics all;
     QString error;
     QVERIFY(GroupStatistics::of(QString(), &all, &error));
     QCOMPARE(all.count, 4);
+    QCOMPARE(all.incomplete, 1);
+    QCOMPARE(all.unanswered, 1);
 }
 
 // Rows written by other tools may hold answers the screens never write ("1.0", " 1", text,
-// NULL): the statistics score every row exactly as the scale's rule scores it one by one.
+// NULL): the statistics score every complete row exactly as the scale's rule scores it one by
+// one, and count the rows with an unanswered item apart.
 void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
 {
     TestHome home;
@@ -526,6 +691,7 @@ void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
     for (const QString& group : {QStringLiteral("A"), QString()}) {
         QList<int> expected(scale.itemCount() + 1, 0);
         int count = 0;
+        int incomplete = 0;
         QSqlQuery rows(Database::connection(Database::File::Subjects));
         QVERIFY(rows.exec(QStringLiteral("SELECT a.* FROM \"Answer\" AS a JOIN \"IDE\" AS i ON "
                                          "i.\"Code\" = a.\"Code\" WHERE i.\"Group\" = '%1' OR "
@@ -535,13 +701,19 @@ void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
             QStringList answers;
             for (int item = 1; item <= scale.itemCount(); ++item)
                 answers << rows.value(Questionnaire::answerColumn(item)).toString();
+            if (answers.contains(QString())) {
+                ++incomplete;
+                continue;
+            }
             ++expected[scale.score(answers)];
             ++count;
         }
+        QVERIFY(count >= 1 && incomplete == 4);
         GroupStatistics statistics;
         QString error;
         QVERIFY2(GroupStatistics::of(group, &statistics, &error), qPrintable(error));
         QCOMPARE(statistics.count, count);
+        QCOMPARE(statistics.incomplete, incomplete);
         QCOMPARE(statistics.perScore, expected);
     }
 }

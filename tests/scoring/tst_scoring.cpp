@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -30,6 +31,18 @@ QString answersScoring(int score)
         answers += (item <= score) == keyedYes ? QLatin1Char('1') : QLatin1Char('0');
     }
     return answers;
+}
+
+// The text of a PDF in the order it was drawn (pdftotext -raw), without blanks or line breaks:
+// the lines of one cell follow each other.
+QString drawnText(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed>");
+    return Reports::plain(QString::fromUtf8(process.readAllStandardOutput()))
+        .remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 // Where a widget's text is drawn: the pixels its text changes, between the given rows.
@@ -84,6 +97,9 @@ class TestScoring : public QObject
     void printsOneSubjectReport();
     void reportCellTextsStandClearOfTheRules();
     void groupReportSpansPages();
+    void reportMarksAnIncompleteAdministration_data();
+    void reportMarksAnIncompleteAdministration();
+    void groupReportKeepsWholeCodes();
     void printFailureIsToldAndMarkerEmptied();
 
   private:
@@ -521,6 +537,89 @@ void TestScoring::groupReportSpansPages()
     for (int i = 0; i < codes.size(); ++i)
         expected.append({i + 1, codes[i]});
     QCOMPARE(Reports::detailLinesOf(outcome.pdfPath), expected);
+}
+
+void TestScoring::reportMarksAnIncompleteAdministration_data()
+{
+    QTest::addColumn<QString>("answers");
+    QTest::addColumn<int>("answered");
+    QTest::addColumn<int>("score");
+    QTest::newRow("complete") << answersScoring(7) << 15 << 7;
+    QTest::newRow("ten of fifteen") << answersScoring(7).left(10) << 10 << 7;
+    QTest::newRow("fourteen, item 8 unanswered")
+        << answersScoring(7).replace(7, 1, QLatin1Char(' ')) << 14 << 7;
+    QTest::newRow("none") << QString() << 0 << 0;
+}
+
+// The score is printed as the scoring screen counts it; an administration with unanswered
+// items says how many of the fifteen were answered, and shows no band its answers might not
+// reach.
+void TestScoring::reportMarksAnIncompleteAdministration()
+{
+    QFETCH(QString, answers);
+    QFETCH(int, answered);
+    QFETCH(int, score);
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("S1"), .answers = answers});
+    FrmkLID screen;
+    screen.show();
+    search(screen, QStringLiteral("S1"), answered != 15);
+    QCOMPARE(textOf(screen, "Txt6"), QString::number(score));
+    print(screen);
+    QCOMPARE(Reports::detailLinesOf(Reports::files().value(0)),
+             (QList<QPair<int, QString>>{{1, QStringLiteral("S1")}}));
+    QString line; // the subject's, read left to right: comment, score, group, names, code
+    for (const QString& shown :
+         Reports::text(Reports::files().value(0), true).split(QLatin1Char('\n')))
+        line = shown.contains(QStringLiteral("S1")) ? shown : line;
+    QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\s%1\\s+A\\s").arg(score))),
+             qPrintable(line));
+    // Compared without blanks: the extraction moves them around the bidirectional runs.
+    const QString compact = QString(line).remove(QLatin1Char(' '));
+    const auto printed = [&compact](const QString& text) {
+        return compact.contains(Reports::plain(text).remove(QLatin1Char(' ')));
+    };
+    const bool complete = answered == 15;
+    QVERIFY2(printed(lowBand) == complete, qPrintable(line));
+    for (const QString& band : {noBand, highBand})
+        QVERIFY2(!printed(band), qPrintable(line));
+    for (const QString& note : {QStringLiteral("آزمون ناقص"), QStringLiteral("پرسش از 15"),
+                                QStringLiteral("پاسخ داده شده")})
+        QVERIFY2(printed(note) != complete, qPrintable(line));
+    if (!complete) {
+        QVERIFY2(line.contains(QRegularExpression(
+                     QStringLiteral("ناقص\\s*:?\\s*%1\\s*:?\\s*پرسش").arg(answered))),
+                 qPrintable(line));
+    }
+}
+
+// A code wider than its cell is broken over lines, never cut: each is on the page whole.
+void TestScoring::groupReportKeepsWholeCodes()
+{
+    TestHome home;
+    const QStringList codes{QStringLiteral("BETAX"),
+                            QStringLiteral("BETAY"),
+                            QStringLiteral("BETAZ"),
+                            QStringLiteral("CLINIC-NORTH-2026-000123-FOLLOWUP"),
+                            QStringLiteral("کد-بلند-آزمودنی-شمال"),
+                            QStringLiteral("Q") + QString(3000, QLatin1Char('7'))};
+    for (const QString& code : codes)
+        Fixture::enrol({.code = code, .group = QStringLiteral("B"), .answers = answersScoring(9)});
+    Fixture::enrol({.code = QStringLiteral("BETAW"), .group = QStringLiteral("A")});
+    RecordSet rows(Database::File::Subjects, QStringLiteral("Print1"));
+    QVERIFY(rows.setFilter(QStringLiteral("Group"), QStringLiteral("B")));
+    QWidget owner;
+    ModalDriver driver;
+    driver.box();
+    const ReportOutcome outcome = PrintResultReport(&owner, rows);
+    QVERIFY(driver.done());
+    QCOMPARE(outcome.lines, codes.size());
+    const QString drawn = drawnText(outcome.pdfPath);
+    for (const QString& code : codes)
+        QVERIFY2(drawn.contains(Reports::plain(code)), qPrintable(code + QLatin1Char(' ') + drawn));
+    QVERIFY2(!drawn.contains(QChar(0x2026)), qPrintable(drawn));
+    QVERIFY(!drawn.contains(QStringLiteral("BETAW")));
+    QCOMPARE(drawn.count(Reports::plain(lowBand.trimmed()).remove(QLatin1Char(' '))), codes.size());
 }
 
 void TestScoring::printFailureIsToldAndMarkerEmptied()
