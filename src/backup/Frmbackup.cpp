@@ -13,7 +13,6 @@
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
 #include "ui/LineDirection.h"
-#include "ui/NarrowButton.h"
 #include "ui/Notice.h"
 #include "ui/Twips.h"
 
@@ -159,8 +158,6 @@ void Frmbackup::buildRows()
     b2_ = button(QStringLiteral("b2"), QStringLiteral("---"), twipsRect(1560, 1680, 480, 420));
     visualButtonEx3_ = button(QStringLiteral("VisualButtonEx3"), QStringLiteral("REASTOR"),
                               twipsRect(240, 1680, 1275, 420));
-    keepCaptionRoom(b1_);
-    keepCaptionRoom(b2_);
     connect(b1_, &QPushButton::clicked, this, &Frmbackup::b1_Click);
     connect(b2_, &QPushButton::clicked, this, &Frmbackup::b2_Click);
     connect(visualButtonEx2_, &QPushButton::clicked, this, &Frmbackup::VisualButtonEx2_Click);

@@ -12,7 +12,6 @@
 #include "ui/BoxCaption.h"
 #include "ui/Fonts.h"
 #include "ui/HiddenBox.h"
-#include "ui/NarrowButton.h"
 #include "ui/Twips.h"
 
 #include "history/FrmGroupPicture.h"
@@ -210,7 +209,6 @@ void FrmCode::buildHistoryButtons()
     connect(button("CmdHistory", QStringLiteral("سابقه"), 7950), &QPushButton::clicked, this,
             &FrmCode::CmdHistory_Click);
     QPushButton* groupPicture = button("CmdGroupPicture", QStringLiteral("تصویر گروه"), 6720);
-    keepCaptionRoom(groupPicture);
     connect(groupPicture, &QPushButton::clicked, this, &FrmCode::CmdGroupPicture_Click);
     connect(dataGrid1_, &QAbstractItemView::doubleClicked, this, &FrmCode::CmdHistory_Click);
 }
