@@ -144,6 +144,19 @@ bool updateAdministration(QSqlDatabase& db, const QString& code, int number, con
     return update.exec() || fail(update, error);
 }
 
+// Takes the write lock of the subject's answer rows for the rest of the transaction. On a server
+// a save of the same subject by another workstation is waited for here, and every read after it
+// sees that save whole (the answers and the administration they made), never one without the
+// other.
+bool lockAnswerRows(QSqlDatabase& db, const QString& code, QString* error)
+{
+    QSqlQuery lock(db);
+    lock.prepare(QStringLiteral("UPDATE %1 SET \"Code\" = \"Code\" WHERE \"Code\" = ?")
+                     .arg(Schema::quoted(TableName::Answers)));
+    lock.addBindValue(code);
+    return lock.exec() || fail(lock, error);
+}
+
 } // namespace
 
 QString momentText(const QDateTime& moment)
@@ -321,6 +334,8 @@ bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& 
     if (kind != SaveKind::Retest)
         return true; // a correction changes the latest administration itself
     QSqlDatabase db = Database::connection(Database::File::Subjects);
+    if (!lockAnswerRows(db, code, error))
+        return false;
     bool hasAnswerRow = false;
     const QStringList stored =
         firstRow(db, TableName::Answers, answerColumns(), code, &hasAnswerRow);
