@@ -344,6 +344,8 @@ bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& 
     Latest latest;
     if (!readLatest(db, code, &latest, error))
         return false;
+    if (latest.exists && latest.answers == stored)
+        return true; // already the latest administration: nothing to keep or date
     bool enrolled = false;
     const QStringList enrolment = firstRow(
         db, TableName::Subjects, {SubjectColumn::Date, SubjectColumn::Time}, code, &enrolled);
