@@ -8,8 +8,8 @@
 #include "data/RecordSet.h"
 #include "lookup/FrmCode.h"
 #include "questionnaire/Questionnaires.h"
+#include "report/PrintResultReport.h"
 #include "scoring/FrmkLID.h"
-#include "scoring/PrintResultReport.h"
 #include "support/TestSupport.h"
 #include "testscreen/FrmTest.h"
 
@@ -255,7 +255,7 @@ void ScreenBench::answerAndStep(QWidget* testScreen, int subject, bool recorded)
 {
     click(testScreen, "Command1");
     const QString stored = SubjectGenerator::answersOf(subject);
-    for (int item = 1; item < Questionnaires::geriatricDepression().itemCount(); ++item) {
+    for (int item = 1; item < Questionnaires::standard().itemCount(); ++item) {
         const bool yes = stored.mid(item - 1, 1) != Questionnaire::Yes;
         click(testScreen, yes ? "Option1" : "Option2");
         record(ActionName::Next, recorded, [testScreen] { click(testScreen, "CmdNext"); });

@@ -19,7 +19,7 @@ namespace {
 
 const Questionnaire& scale()
 {
-    return Questionnaires::geriatricDepression();
+    return Questionnaires::standard();
 }
 
 // A well-mixed 64-bit value for (index, salt): the same subject always gets the same data.

@@ -1,6 +1,7 @@
 #include "app/ProgramFolder.h"
 
 #include "appearance/ThemeFiles.h"
+#include "data/ProgramPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +16,7 @@ QString locate()
     if (!home.isEmpty())
         return QDir(home).absolutePath();
     const QDir executableFolder(QCoreApplication::applicationDirPath());
-    if (executableFolder.exists(QStringLiteral("DBM")))
+    if (executableFolder.exists(ProgramPaths::databaseFolder()))
         return executableFolder.absolutePath();
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
            QStringLiteral("/Senvora");
@@ -25,7 +26,7 @@ QString prepare(const QString& folder)
 {
     QDir dir(folder);
     for (const QString& sub :
-         {QStringLiteral("."), QStringLiteral("DBM"), QStringLiteral("Back")}) {
+         {QStringLiteral("."), ProgramPaths::databaseFolder(), ProgramPaths::backupFolderName()}) {
         if (!dir.mkpath(sub))
             return QStringLiteral("پوشه «%1» ساخته نشد.").arg(dir.absoluteFilePath(sub));
     }

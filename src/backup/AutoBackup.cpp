@@ -255,7 +255,7 @@ QString snapshotToday(const QDir& dir, const QDate& today)
 
 QString folder()
 {
-    return QStringLiteral("Back/auto");
+    return ProgramPaths::autoBackupFolder();
 }
 
 QString fileName(const QDate& day)

@@ -323,7 +323,8 @@ bool Database::isDuplicateKey(const QSqlError& error)
 
 QString Database::relativePath(File file)
 {
-    return file == File::Subjects ? QStringLiteral("DBM/DB2.mdb") : QStringLiteral("DBM/DB.mdb");
+    return file == File::Subjects ? ProgramPaths::subjectsDatabase()
+                                  : ProgramPaths::settingsDatabase();
 }
 
 QString Database::absolutePath(File file)

@@ -13,7 +13,7 @@
 
 bool GroupStatistics::of(const QString& group, GroupStatistics* statistics, QString* error)
 {
-    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const Questionnaire& scale = Questionnaires::standard();
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     if (!db.isOpen()) {
         *error = Database::lastError(Database::File::Subjects);

@@ -39,7 +39,7 @@ QSqlQuery select(const RecordSet& results, QString* error)
     for (const QString& column : {SubjectColumn::Code, SubjectColumn::FirstName,
                                   SubjectColumn::LastName, SubjectColumn::Group})
         columns << QStringLiteral("r.") + Schema::quoted(column);
-    for (const QString& column : Questionnaires::geriatricDepression().answerColumns())
+    for (const QString& column : Questionnaires::standard().answerColumns())
         columns << QStringLiteral("a.") + Schema::quoted(column);
     bool bindValue = false;
     const QString where = filterOf(results, &bindValue);

@@ -19,19 +19,29 @@ QString subjectsDatabase()
     return databaseFolder() + QStringLiteral("/DB2.mdb");
 }
 
+QString serverChoice()
+{
+    return databaseFolder() + QStringLiteral("/Server.uri");
+}
+
+QString backupFolderName()
+{
+    return QStringLiteral("Back");
+}
+
+QString autoBackupFolder()
+{
+    return backupFolderName() + QStringLiteral("/auto");
+}
+
 QString backupFolder()
 {
-    return absolute(QStringLiteral("Back"));
+    return absolute(backupFolderName());
 }
 
 QString reportsFolder()
 {
     return absolute(QStringLiteral("Reports"));
-}
-
-QString themeFile(const QString& name)
-{
-    return absolute(name);
 }
 
 QString folder()

@@ -53,7 +53,7 @@ QList<TableSchema> settingsTables()
 static QStringList answerColumns()
 {
     return QStringList{SubjectColumn::Code, SubjectColumn::Group} +
-           Questionnaires::geriatricDepression().answerColumns();
+           Questionnaires::standard().answerColumns();
 }
 
 QList<TableSchema> subjectTables()
@@ -69,7 +69,7 @@ QList<TableSchema> subjectTables()
          true},
         {TableName::Administrations,
          QStringList{Code, AdministrationColumn::Number, AdministrationColumn::AdministeredAt} +
-             Questionnaires::geriatricDepression().answerColumns(),
+             Questionnaires::standard().answerColumns(),
          true,
          {{Code, QStringLiteral("TEXT NOT NULL")},
           {AdministrationColumn::Number, QStringLiteral("INTEGER NOT NULL")},

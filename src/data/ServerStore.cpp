@@ -303,7 +303,7 @@ QString chosenUri()
 
 QString choiceFile()
 {
-    return QStringLiteral("DBM/Server.uri");
+    return ProgramPaths::serverChoice();
 }
 
 // The stored choice is read once per program folder (every use of the store asks for it).

@@ -22,7 +22,7 @@ namespace {
 
 QStringList answerColumns()
 {
-    return Questionnaires::geriatricDepression().answerColumns();
+    return Questionnaires::standard().answerColumns();
 }
 
 QString quotedList(const QStringList& columns, const QString& prefix = QString())

@@ -36,7 +36,7 @@ QStringList selectedExpressions()
                            quoted(column);
     expressions << QStringLiteral("a.") + quoted(Number)
                 << QStringLiteral("a.") + quoted(AdministeredAt);
-    for (const QString& column : Questionnaires::geriatricDepression().answerColumns())
+    for (const QString& column : Questionnaires::standard().answerColumns())
         expressions << QStringLiteral("a.") + quoted(column);
     return expressions;
 }
@@ -183,11 +183,11 @@ bool ExportSource::measure(const ExportTable::Filter& filter, QString* reason)
     const int subject = static_cast<int>(subjectColumns().size());
     widths_ = stored.mid(0, subject + 2);
     widths_ << 10;
-    const int items = Questionnaires::geriatricDepression().itemCount();
+    const int items = Questionnaires::standard().itemCount();
     for (int item = 0; item < items; ++item)
         widths_ << 1;
     int band = 1;
-    for (const QuestionnaireBand& each : Questionnaires::geriatricDepression().bands)
+    for (const QuestionnaireBand& each : Questionnaires::standard().bands)
         band = std::max(band, static_cast<int>(each.text.toUtf8().size()));
     widths_ << 2 << 2 << band;
     return true;
@@ -203,7 +203,7 @@ bool ExportSource::next(ExportTable::Row& row)
 
 ExportTable::Row ExportSource::rowOf() const
 {
-    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const Questionnaire& scale = Questionnaires::standard();
     const int subject = static_cast<int>(subjectColumns().size());
     ExportTable::Row row;
     row.reserve(static_cast<int>(ExportTable::columns().size()));

@@ -38,7 +38,7 @@ QList<Column> buildColumns()
         {QStringLiteral("AdministeredAt"), Kind::Text, QStringLiteral("زمان اجرا"), {}},
         {QStringLiteral("AdministeredDate"), Kind::Text, QStringLiteral("تاریخ اجرا"), {}},
     };
-    const int items = Questionnaires::geriatricDepression().itemCount();
+    const int items = Questionnaires::standard().itemCount();
     for (int item = 1; item <= items; ++item)
         list.append({QStringLiteral("q") + QString::number(item), Kind::Answer,
                      QStringLiteral("پرسش ") + QString::number(item), answers});

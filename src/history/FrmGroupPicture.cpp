@@ -3,7 +3,7 @@
 #include "history/HistoryCharts.h"
 #include "history/RegistryTrail.h"
 #include "questionnaire/Questionnaires.h"
-#include "scoring/PrintResultReport.h"
+#include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
 #include "ui/ModalRun.h"
 #include "ui/Notice.h"
@@ -21,7 +21,7 @@ namespace {
 
 const Questionnaire& scale()
 {
-    return Questionnaires::geriatricDepression();
+    return Questionnaires::standard();
 }
 
 QString incompleteCaption()

@@ -20,7 +20,7 @@ namespace {
 
 const Questionnaire& scale()
 {
-    return Questionnaires::geriatricDepression();
+    return Questionnaires::standard();
 }
 
 QValueAxis* scoreAxis(const QString& title)

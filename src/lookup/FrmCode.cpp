@@ -7,7 +7,7 @@
 #include "data/RecordSet.h"
 #include "lookup/ExportDialog.h"
 #include "lookup/SubjectModels.h"
-#include "scoring/PrintResultReport.h"
+#include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/Fonts.h"

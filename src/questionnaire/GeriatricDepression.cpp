@@ -1,4 +1,4 @@
-#include "questionnaire/Questionnaires.h"
+#include "questionnaire/GeriatricDepression.h"
 
 namespace Questionnaires {
 
@@ -6,6 +6,7 @@ namespace Questionnaires {
 const Questionnaire& geriatricDepression()
 {
     static const Questionnaire scale{
+        GeriatricDepressionId,
         QStringLiteral("GDS"),
         QStringLiteral("مقياس افسردگي سالمندان"),
         QStringLiteral("( GDS )گزارش نتيجه تست  مقياس افسردگي سالمندان "),

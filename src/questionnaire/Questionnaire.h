@@ -49,6 +49,7 @@ struct Questionnaire
     static inline const QString Yes = QStringLiteral("1");
     static inline const QString No = QStringLiteral("0");
 
+    QString id;          // names the scale in the registry and in what is stored of it
     QString shortName;   // the report's document name and the prefix of its file names
     QString title;       // shown above the items on the test screen
     QString reportTitle; // the heading of the result report

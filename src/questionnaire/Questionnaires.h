@@ -2,15 +2,21 @@
 
 #include "questionnaire/Questionnaire.h"
 
-// The questionnaires the program administers. Adding one means a new description beside this
-// one, its entry in all(), and its menu entry on the main window.
+#include <QList>
+#include <QString>
+
+// The registry of the scales the program administers, asked by id. Screens, reports, history
+// and exports are given the scale they work with; none of them names a scale itself.
 namespace Questionnaires {
 
-const Questionnaire& geriatricDepression();
+// The id of the built-in fifteen-item geriatric depression scale.
+inline const QString GeriatricDepressionId = QStringLiteral("gds15");
 
-inline QList<const Questionnaire*> all()
-{
-    return {&geriatricDepression()};
-}
+// Every scale offered, the built-in one first.
+QList<const Questionnaire*> all();
+// The scale with the id; null when none has it.
+const Questionnaire* byId(const QString& id);
+// The scale given when none is chosen: the first of all().
+const Questionnaire& standard();
 
 } // namespace Questionnaires

@@ -10,7 +10,7 @@
 #include "data/Transaction.h"
 #include "history/FrmHistory.h"
 #include "questionnaire/Questionnaires.h"
-#include "scoring/PrintResultReport.h"
+#include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/EvenlyWrappedLabel.h"
@@ -30,7 +30,7 @@ namespace {
 
 const Questionnaire& scale()
 {
-    return Questionnaires::geriatricDepression();
+    return Questionnaires::standard();
 }
 
 // The names of the subject panel's boxes, in the order of subjectFields().

@@ -44,7 +44,7 @@ namespace {
 
 const Questionnaire& scale()
 {
-    return Questionnaires::geriatricDepression();
+    return Questionnaires::standard();
 }
 
 // The names of the subject panel's boxes, in the order of subjectFields().

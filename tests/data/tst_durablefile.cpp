@@ -6,7 +6,7 @@
 #include "backup/SubjectRestore.h"
 #include "data/Database.h"
 #include "data/DurableFile.h"
-#include "scoring/ReportDestination.h"
+#include "report/ReportDestination.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -168,7 +168,7 @@ void addMany(int count, const QString& at, const QString& answers)
 
 QList<QStringList> expectedRows(const QString& group, QDate from, QDate to)
 {
-    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const Questionnaire& scale = Questionnaires::standard();
     QList<QStringList> rows;
     for (const Administration& a : administrations()) {
         const QDate day = QDate::fromString(a.at.left(10), Qt::ISODate);

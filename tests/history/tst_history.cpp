@@ -47,7 +47,7 @@ const QString complete = QStringLiteral("101010101010101");
 // Answers with the first `score` items keyed and the rest against their key.
 QString answersScoring(int score)
 {
-    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const Questionnaire& scale = Questionnaires::standard();
     QString answers;
     for (int item = 1; item <= scale.itemCount(); ++item)
         answers += (item <= score) == (scale.keyedAnswer(item) == Questionnaire::Yes)
@@ -108,7 +108,7 @@ void enrolAnswered(const QString& code, const QString& answers, const QString& g
     if (answers.trimmed().isEmpty())
         return;
     QStringList items;
-    for (const QString& column : Questionnaires::geriatricDepression().answerColumns())
+    for (const QString& column : Questionnaires::standard().answerColumns())
         items << Schema::quoted(column);
     QSqlQuery query(Database::connection(Database::File::Subjects));
     query.prepare(QStringLiteral("INSERT INTO \"Administration\" (\"Code\", \"Number\", "
@@ -442,7 +442,7 @@ void TestHistory::groupReportPrintsTheRetestsScore()
     QString line;
     for (const QString& shown : Reports::text(reports.first(), true).split(QLatin1Char('\n')))
         line = shown.contains(QStringLiteral("K1")) ? shown : line;
-    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const Questionnaire& scale = Questionnaires::standard();
     QVERIFY2(line.contains(Reports::plain(scale.bandText(2).trimmed())), qPrintable(line));
     QVERIFY2(!line.contains(Reports::plain(scale.bandText(11).trimmed())), qPrintable(line));
     QVERIFY2(line.contains(QRegularExpression(QStringLiteral("\\s2\\s+B\\s"))), qPrintable(line));
@@ -464,7 +464,7 @@ void TestHistory::historyScreenShowsHostileTextsAndPrints()
             "('%1', 2, '2026-12-11T14:56:29+03:30', '1','0','1','0','1','0',"
             "'1','0','1','0','1','0','1','0','1')")
             .arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''"))));
-    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const Questionnaire& scale = Questionnaires::standard();
     const int firstScore = scale.score(QStringList(15, QStringLiteral("0")));
     const int secondScore = scale.score(complete.split(QString(), Qt::SkipEmptyParts));
 
@@ -596,7 +596,7 @@ void TestHistory::groupPicture()
 {
     TestHome home;
     QCOMPARE(Database::verify(), QString());
-    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const Questionnaire& scale = Questionnaires::standard();
     const QStringList answersA{complete, QStringLiteral("000000000000000"),
                                QStringLiteral("111111111111111")};
     QList<double> scores;
@@ -671,7 +671,7 @@ void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
 {
     TestHome home;
     QCOMPARE(Database::verify(), QString());
-    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const Questionnaire& scale = Questionnaires::standard();
     const QStringList plain{complete, QStringLiteral("000000000000000"),
                             QStringLiteral("111111111111111"), QStringLiteral("1 0 1 0 1    01"),
                             QStringLiteral("1010")};

@@ -3,7 +3,7 @@
 #include "data/Transaction.h"
 #include "lookup/FrmCode.h"
 #include "lookup/SubjectModels.h"
-#include "scoring/ReportProgress.h"
+#include "report/ReportProgress.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>

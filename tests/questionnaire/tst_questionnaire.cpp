@@ -23,7 +23,7 @@ namespace {
 
 const Questionnaire& scale()
 {
-    return Questionnaires::geriatricDepression();
+    return Questionnaires::standard();
 }
 
 // The answers of all fifteen items as one text of "1"/"0", or with blanks for unanswered items.
@@ -91,17 +91,17 @@ void TestQuestionnaire::itemsAreExactAndKeyed()
     QFETCH(int, number);
     QFETCH(QString, text);
     QFETCH(QString, keyed);
-    QVERIFY(Questionnaires::geriatricDepression().isItem(number));
-    QCOMPARE(Questionnaires::geriatricDepression().itemText(number), text);
-    QCOMPARE(Questionnaires::geriatricDepression().keyedAnswer(number), keyed);
+    QVERIFY(Questionnaires::standard().isItem(number));
+    QCOMPARE(Questionnaires::standard().itemText(number), text);
+    QCOMPARE(Questionnaires::standard().keyedAnswer(number), keyed);
 }
 
 void TestQuestionnaire::numbersOutsideTheScaleHaveNoItem()
 {
     for (int number : {-1, 0, 16}) {
-        QVERIFY(!Questionnaires::geriatricDepression().isItem(number));
-        QVERIFY(Questionnaires::geriatricDepression().itemText(number).isEmpty());
-        QVERIFY(Questionnaires::geriatricDepression().keyedAnswer(number).isEmpty());
+        QVERIFY(!Questionnaires::standard().isItem(number));
+        QVERIFY(Questionnaires::standard().itemText(number).isEmpty());
+        QVERIFY(Questionnaires::standard().keyedAnswer(number).isEmpty());
     }
 }
 

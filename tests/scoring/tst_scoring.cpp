@@ -1,7 +1,7 @@
 #include "data/RecordSet.h"
 #include "questionnaire/Questionnaires.h"
+#include "report/PrintResultReport.h"
 #include "scoring/FrmkLID.h"
-#include "scoring/PrintResultReport.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -25,9 +25,8 @@ const QString highBand = QStringLiteral("احتمال افسردگي وجود د
 QString answersScoring(int score)
 {
     QString answers;
-    for (int item = 1; item <= Questionnaires::geriatricDepression().itemCount(); ++item) {
-        const bool keyedYes =
-            Questionnaires::geriatricDepression().keyedAnswer(item) == Questionnaire::Yes;
+    for (int item = 1; item <= Questionnaires::standard().itemCount(); ++item) {
+        const bool keyedYes = Questionnaires::standard().keyedAnswer(item) == Questionnaire::Yes;
         answers += (item <= score) == keyedYes ? QLatin1Char('1') : QLatin1Char('0');
     }
     return answers;

@@ -460,9 +460,8 @@ void TestServerStore::aSubjectEnrolledElsewhereIsTestedHere()
     Fixture::enrol({.code = QStringLiteral("E1")});
     const QString answers = QStringLiteral("111111111111111");
     QVERIFY(ScreenDriver::answerTest(window, QStringLiteral("E1"), answers));
-    QCOMPARE(
-        ScreenDriver::score(window, QStringLiteral("E1")),
-        Questionnaires::geriatricDepression().score(answers.split(QString(), Qt::SkipEmptyParts)));
+    QCOMPARE(ScreenDriver::score(window, QStringLiteral("E1")),
+             Questionnaires::standard().score(answers.split(QString(), Qt::SkipEmptyParts)));
 }
 
 // The connection is cut under the running program (as a server restart or a network cut

@@ -215,7 +215,7 @@ class TestReadAloud : public QObject
 void TestReadAloud::itemBecomesSpeechOfFittingLength_data()
 {
     QTest::addColumn<int>("item");
-    const Questionnaire& scale = Questionnaires::geriatricDepression();
+    const Questionnaire& scale = Questionnaires::standard();
     int shortest = 1;
     int longest = 1;
     for (int item = 1; item <= scale.itemCount(); ++item) {
@@ -233,7 +233,7 @@ void TestReadAloud::itemBecomesSpeechOfFittingLength_data()
 void TestReadAloud::itemBecomesSpeechOfFittingLength()
 {
     QFETCH(int, item);
-    const QString text = Questionnaires::geriatricDepression().itemText(item);
+    const QString text = Questionnaires::standard().itemText(item);
     Speech::Audio audio;
     const std::atomic_bool stop = false;
     QCOMPARE(Speech::synthesise(text, &audio, stop), Speech::Outcome::Done);
@@ -292,7 +292,7 @@ void TestReadAloud::buttonReadsWithoutHoldingTheScreen()
     if (QTest::currentTestFailed())
         return;
     started.button("CmdNext")->click();
-    QCOMPARE(started.question(), Questionnaires::geriatricDepression().itemText(2));
+    QCOMPARE(started.question(), Questionnaires::standard().itemText(2));
     QCOMPARE(driver.boxes().size(), notice.isEmpty() ? 0 : 1);
 }
 
@@ -348,7 +348,7 @@ void TestReadAloud::damagedVoiceLeavesTheTestAsItWas()
     expectReadingEnded(read, driver, notice);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(started.question(), Questionnaires::geriatricDepression().itemText(2));
+    QCOMPARE(started.question(), Questionnaires::standard().itemText(2));
     QVERIFY(started.button("Option2")->isChecked());
     started.button("Command5")->click();
     QVERIFY(!started.screen->isVisible());

@@ -136,7 +136,7 @@ void TestLargeText::sizeChosenInSettingsEnlargesEveryItem()
         auto* question = part<QLabel>(screen, QStringLiteral("SkinLbl5"));
         questionPoints = question->font().pointSizeF();
         buttonPoints = part(screen, QStringLiteral("CmdNext"))->font().pointSizeF();
-        const Questionnaire& scale = Questionnaires::geriatricDepression();
+        const Questionnaire& scale = Questionnaires::standard();
         for (int item = 1; item <= scale.itemCount(); ++item) {
             if (question->text() != scale.itemText(item))
                 faults << QStringLiteral("item %1 not shown").arg(item);

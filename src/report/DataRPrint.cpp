@@ -1,4 +1,4 @@
-#include "scoring/DataRPrint.h"
+#include "report/DataRPrint.h"
 
 #include "calendar/SolarHijriDate.h"
 #include "questionnaire/Questionnaires.h"
@@ -74,7 +74,7 @@ QFont inTwips(QFont font)
 
 const Questionnaire& scale()
 {
-    return Questionnaires::geriatricDepression();
+    return Questionnaires::standard();
 }
 
 // What the comment of an administration with unanswered items says in place of a band.
@@ -166,9 +166,8 @@ void DataRPrint::drawReportHeader(QPainter& painter)
     painter.fillRect(QRect(0, y_, ReportWidth, 1827), QColor(192, 192, 192));
     drawText(painter, {1386, 6105}, y_ + 189, 510, clinicName_, clinicFont_, Qt::AlignCenter,
              Qt::RightToLeft);
-    drawText(painter, {1449, 6105}, y_ + 882, 510,
-             Questionnaires::geriatricDepression().reportTitle, titleFont_, Qt::AlignCenter,
-             Qt::LeftToRight);
+    drawText(painter, {1449, 6105}, y_ + 882, 510, Questionnaires::standard().reportTitle,
+             titleFont_, Qt::AlignCenter, Qt::LeftToRight);
     y_ += ReportHeaderHeight;
 }
 

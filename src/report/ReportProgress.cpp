@@ -1,4 +1,4 @@
-#include "scoring/ReportProgress.h"
+#include "report/ReportProgress.h"
 
 #include "ui/ApplicationEnd.h"
 

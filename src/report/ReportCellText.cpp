@@ -1,4 +1,4 @@
-#include "scoring/ReportCellText.h"
+#include "report/ReportCellText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

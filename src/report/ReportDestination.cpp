@@ -1,4 +1,4 @@
-#include "scoring/ReportDestination.h"
+#include "report/ReportDestination.h"
 
 #include "calendar/SolarHijriDate.h"
 #include "data/DurableFile.h"
@@ -27,7 +27,7 @@ ReportDestination::ReportDestination() : toPdf_(!hasDefaultPrinter())
             std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     }
     printer_->setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    printer_->setDocName(Questionnaires::geriatricDepression().shortName);
+    printer_->setDocName(Questionnaires::standard().shortName);
 }
 
 ReportDestination::~ReportDestination() = default;
@@ -94,7 +94,7 @@ QString ReportDestination::datedName(int attempt)
 {
     const QDateTime now = QDateTime::currentDateTime();
     QString name = QStringLiteral("%1-%2-%3")
-                       .arg(Questionnaires::geriatricDepression().shortName, SolarHijriDate(now, 4),
+                       .arg(Questionnaires::standard().shortName, SolarHijriDate(now, 4),
                             now.toString(QStringLiteral("HHmmss")));
     if (attempt > 1)
         name += QStringLiteral("-%1").arg(attempt);

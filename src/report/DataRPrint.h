@@ -1,7 +1,7 @@
 #pragma once
 
 #include "questionnaire/Questionnaire.h"
-#include "scoring/ReportCellText.h"
+#include "report/ReportCellText.h"
 
 #include <QFont>
 #include <QString>

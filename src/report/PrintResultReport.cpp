@@ -1,11 +1,11 @@
-#include "scoring/PrintResultReport.h"
+#include "report/PrintResultReport.h"
 
 #include "data/Columns.h"
 #include "data/LatestResults.h"
 #include "data/RecordSet.h"
-#include "scoring/DataRPrint.h"
-#include "scoring/ReportDestination.h"
-#include "scoring/ReportProgress.h"
+#include "report/DataRPrint.h"
+#include "report/ReportDestination.h"
+#include "report/ReportProgress.h"
 #include "ui/Notice.h"
 
 #include <QDir>

@@ -1,0 +1,46 @@
+#include "ui/FailureText.h"
+
+#include "data/DataFailure.h"
+#include "ui/DataFailureBox.h"
+
+namespace FailureText {
+
+namespace {
+
+QString meaning(const Failure& failure)
+{
+    switch (failure.kind) {
+    case Failure::Kind::None:
+        return {};
+    case Failure::Kind::Server:
+        return DataFailure::serverFailure(QString(), failure.detail).trimmed();
+    case Failure::Kind::DuplicateCode:
+        return QStringLiteral("آزمودنی دیگری با همین کد ثبت شده است.");
+    case Failure::Kind::NotFound:
+        return QStringLiteral("آزمودنی‌ای با این کد پیدا نشد.");
+    case Failure::Kind::Busy:
+    case Failure::Kind::Unreadable:
+    case Failure::Kind::Unwritten:
+    case Failure::Kind::Refused:
+        return failure.detail;
+    }
+    return failure.detail;
+}
+
+} // namespace
+
+QString words(const QString& headline, const Failure& failure)
+{
+    const QString text = meaning(failure);
+    if (failure.kind == Failure::Kind::Unwritten || failure.kind == Failure::Kind::Server ||
+        failure.kind == Failure::Kind::Busy)
+        return DataFailure::unsaved(headline, text);
+    return text.isEmpty() ? headline : headline + QLatin1Char('\n') + text;
+}
+
+void show(const QString& headline, const Failure& failure)
+{
+    DataFailure::show(words(headline, failure));
+}
+
+} // namespace FailureText

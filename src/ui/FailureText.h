@@ -1,0 +1,17 @@
+#pragma once
+
+#include "data/Failure.h"
+
+#include <QString>
+
+// The one place where a failure of the store or an action is worded for the user: the headline
+// the screen gives (what did not happen), then what the kind of failure means and what to do,
+// and last the technical detail.
+namespace FailureText {
+
+QString words(const QString& headline, const Failure& failure);
+
+// Shows the worded failure in the box of failed reads and writes.
+void show(const QString& headline, const Failure& failure);
+
+} // namespace FailureText
