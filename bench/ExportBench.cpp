@@ -1,7 +1,8 @@
 #include "ExportBench.h"
 
 #include "ActionNames.h"
-#include "export/ExportJob.h"
+#include "actions/Export.h"
+#include "questionnaire/Questionnaires.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -19,12 +20,13 @@ void measureExports(QList<Series>& series)
     for (const auto& [action, suffix] : formats) {
         Series timed{action, {}};
         for (int rep = 0; rep < ExportReps; ++rep) {
-            ExportJob job;
-            bool done = false;
+            Export job(Questionnaires::standard());
+            Failure failed;
             timed.ms << timeMs(
-                [&] { done = job.run(folder.filePath(QStringLiteral("all.") + suffix), {}); });
-            if (!done) {
-                QTextStream(stderr) << "export failed: " << job.problem().english << Qt::endl;
+                [&] { failed = job.run(folder.filePath(QStringLiteral("all.") + suffix), {}); });
+            if (failed) {
+                QTextStream(stderr)
+                    << "export failed: " << failed.step << ": " << failed.detail << Qt::endl;
                 return;
             }
         }

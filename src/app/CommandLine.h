@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/ExportCommand.h"
+#include "app/ExportCommand.h"
 
 #include <QString>
 #include <QStringList>

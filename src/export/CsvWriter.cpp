@@ -22,7 +22,7 @@ bool CsvWriter::begin(int descriptor, int, const QList<int>&)
         return fail(file_.errorString());
     if (file_.write("\xEF\xBB\xBF") != 3)
         return fail(file_.errorString());
-    return writeLine(ExportTable::columnNames());
+    return writeLine(ExportTable::namesOf(columns()));
 }
 
 bool CsvWriter::write(const ExportTable::Row& row)

@@ -13,6 +13,7 @@
 class CsvWriter : public ExportWriter
 {
   public:
+    using ExportWriter::ExportWriter;
     bool begin(int descriptor, int rowCount, const QList<int>& widths) override;
     bool write(const ExportTable::Row& row) override;
     bool end() override;

@@ -18,15 +18,15 @@ std::optional<ExportWriter::Format> ExportWriter::formatOf(const QString& path)
     return std::nullopt;
 }
 
-std::unique_ptr<ExportWriter> ExportWriter::make(Format format)
+std::unique_ptr<ExportWriter> ExportWriter::make(Format format, QList<ExportTable::Column> columns)
 {
     switch (format) {
     case Format::Csv:
-        return std::make_unique<CsvWriter>();
+        return std::make_unique<CsvWriter>(std::move(columns));
     case Format::Xlsx:
-        return std::make_unique<XlsxWriter>();
+        return std::make_unique<XlsxWriter>(std::move(columns));
     case Format::Sav:
-        return std::make_unique<SavWriter>();
+        return std::make_unique<SavWriter>(std::move(columns));
     }
     return nullptr;
 }

@@ -42,9 +42,9 @@ bool SavWriter::check(int status)
 void SavWriter::addVariables(const QList<int>& widths)
 {
     using Kind = ExportTable::Kind;
-    const QList<ExportTable::Column>& columns = ExportTable::columns();
-    for (int i = 0; i < columns.size(); ++i) {
-        const ExportTable::Column& column = columns.at(i);
+    const QList<ExportTable::Column>& kinds = columns();
+    for (int i = 0; i < kinds.size(); ++i) {
+        const ExportTable::Column& column = kinds.at(i);
         const bool text = column.kind == Kind::Text;
         const int width =
             text ? std::clamp(i < widths.size() ? widths.at(i) : 1, 1, MaxStringBytes) : 0;
@@ -87,11 +87,11 @@ bool SavWriter::begin(int descriptor, int rowCount, const QList<int>& widths)
 bool SavWriter::write(const ExportTable::Row& row)
 {
     using Kind = ExportTable::Kind;
-    const QList<ExportTable::Column>& columns = ExportTable::columns();
+    const QList<ExportTable::Column>& kinds = columns();
     if (!check(readstat_begin_row(writer_)))
         return false;
-    for (int i = 0; i < columns.size(); ++i) {
-        const ExportTable::Column& column = columns.at(i);
+    for (int i = 0; i < kinds.size(); ++i) {
+        const ExportTable::Column& column = kinds.at(i);
         const QString text = i < row.size() ? row.at(i) : QString();
         readstat_variable_t* variable = variables_.at(i);
         int status = READSTAT_OK;

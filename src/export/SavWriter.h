@@ -18,7 +18,7 @@ struct readstat_variable_s;
 class SavWriter : public ExportWriter
 {
   public:
-    SavWriter() = default;
+    using ExportWriter::ExportWriter;
     ~SavWriter() override;
     SavWriter(const SavWriter&) = delete;
     SavWriter& operator=(const SavWriter&) = delete;

@@ -78,7 +78,7 @@ bool XlsxWriter::startSheet()
         return fail(QStringLiteral("the worksheet could not be started"));
     worksheet_right_to_left(sheet_);
     worksheet_freeze_panes(sheet_, 1, 0);
-    const QStringList names = ExportTable::columnNames();
+    const QStringList names = ExportTable::namesOf(columns());
     for (int column = 0; column < names.size(); ++column) {
         if (!writeText(column, names.at(column), bold_))
             return false;
@@ -91,9 +91,9 @@ bool XlsxWriter::write(const ExportTable::Row& row)
 {
     if (row_ > rowsPerSheet_ && !startSheet())
         return false;
-    const QList<ExportTable::Column>& columns = ExportTable::columns();
-    for (int column = 0; column < row.size() && column < columns.size(); ++column) {
-        if (!writeCell(column, columns.at(column), row.at(column)))
+    const QList<ExportTable::Column>& kinds = columns();
+    for (int column = 0; column < row.size() && column < kinds.size(); ++column) {
+        if (!writeCell(column, kinds.at(column), row.at(column)))
             return false;
     }
     ++row_;

@@ -20,7 +20,9 @@ class XlsxWriter : public ExportWriter
     // The data rows a sheet holds below its header.
     static constexpr int MaxRowsPerSheet = 1048576 - 1;
 
-    explicit XlsxWriter(int rowsPerSheet = MaxRowsPerSheet) : rowsPerSheet_(rowsPerSheet) {}
+    explicit XlsxWriter(QList<ExportTable::Column> columns, int rowsPerSheet = MaxRowsPerSheet)
+        : ExportWriter(std::move(columns)), rowsPerSheet_(rowsPerSheet)
+    {}
     ~XlsxWriter() override;
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;

@@ -1,9 +1,9 @@
 #include "lookup/ExportDialog.h"
 
+#include "actions/Export.h"
 #include "data/Columns.h"
-#include "data/Database.h"
-#include "export/ExportJob.h"
 #include "ui/Accessible.h"
+#include "ui/ExportText.h"
 #include "ui/Notice.h"
 
 #include <QCalendar>
@@ -83,31 +83,38 @@ QString chooseTarget(QWidget* owner, const FileType& type)
     return target;
 }
 
-// Writes the rows in slices; the progress dialog lets the event loop run between them.
-bool writeRows(QWidget* owner, ExportJob& job)
+// Runs the export; the progress dialog, shown from the start, lets the event loop run between
+// the slices and offers to cancel. True when the file is in place.
+bool writeRows(QWidget* owner, Export& action, const QString& target,
+               const ExportTable::Filter& filter)
 {
-    QProgressDialog progress(QStringLiteral("در حال نوشتن خروجی…"), QStringLiteral("انصراف"), 0,
-                             std::max(job.rowCount(), 1), owner);
-    progress.setObjectName(QStringLiteral("ExportProgress"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
+    std::unique_ptr<QProgressDialog> progress;
+    const auto shown = [&](int written, int total) {
+        if (!progress) {
+            progress = std::make_unique<QProgressDialog>(QStringLiteral("در حال نوشتن خروجی…"),
+                                                         QStringLiteral("انصراف"), 0,
+                                                         std::max(total, 1), owner);
+            progress->setObjectName(QStringLiteral("ExportProgress"));
+            progress->setWindowModality(Qt::WindowModal);
+            progress->setMinimumDuration(500);
+        }
+        progress->setValue(std::min(written, progress->maximum() - 1));
+        return !progress->wasCanceled();
+    };
     constexpr int Slice = 500;
-    while (!job.atEnd()) {
-        if (!job.writeSome(Slice)) {
-            progress.reset();
-            Notice::warn(owner, job.problem().persian);
-            return false;
-        }
-        progress.setValue(std::min(job.rowsWritten(), progress.maximum() - 1));
-        if (progress.wasCanceled()) {
-            job.abandon();
-            Notice::tell(
-                owner, QMessageBox::Information, QStringLiteral("خروجی"),
-                QStringLiteral("خروجی لغو شد و پرونده‌ای نوشته نشد."));
-            return false;
-        }
+    const Failure failed = action.run(target, filter, shown, Slice);
+    if (progress)
+        progress->reset();
+    if (failed) {
+        Notice::warn(owner, ExportText::persian(failed, target));
+        return false;
     }
-    progress.reset();
+    if (action.cancelled()) {
+        Notice::tell(
+            owner, QMessageBox::Information, QStringLiteral("خروجی"),
+            QStringLiteral("خروجی لغو شد و پرونده‌ای نوشته نشد."));
+        return false;
+    }
     return true;
 }
 
@@ -206,33 +213,25 @@ ExportTable::Filter ExportDialog::filter() const
 
 namespace ExportFlow {
 
-void run(QWidget* owner, const QString& group)
+void run(QWidget* owner, const QString& group, const Questionnaire& scale)
 {
     ExportDialog choices(group, owner);
     if (choices.exec() != QDialog::Accepted)
         return;
     const ExportTable::Filter filter = choices.filter();
-    if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to) {
-        Notice::warn(owner, QStringLiteral("«از تاریخ» پس از «تا تاریخ» است."));
+    if (const Failure reversed = Export::checkDays(filter)) {
+        Notice::warn(owner, ExportText::persian(reversed, QString()));
         return;
     }
     const QString target = chooseTarget(owner, typeOf(choices.format()));
     if (target.isEmpty())
         return;
-    ExportJob job;
-    if (!job.start(target, filter)) {
-        Notice::warn(owner, job.problem().persian);
+    Export action(scale);
+    if (!writeRows(owner, action, target, filter))
         return;
-    }
-    if (!writeRows(owner, job))
-        return;
-    if (!job.finish()) {
-        Notice::warn(owner, job.problem().persian);
-        return;
-    }
     Notice::tell(owner, QMessageBox::Information, QStringLiteral("خروجی"),
                  QStringLiteral("%1 ردیف در «%2» نوشته شد.")
-                     .arg(job.rowsWritten())
+                     .arg(action.rowsWritten())
                      .arg(QDir::toNativeSeparators(target)));
 }
 

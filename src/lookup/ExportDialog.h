@@ -8,6 +8,7 @@
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+struct Questionnaire;
 
 // What to export: the file type, the group (or every group) and, when ticked, the first and
 // last day of the administrations, picked on the Solar Hijri calendar.
@@ -36,9 +37,9 @@ class ExportDialog : public QDialog
     QDateEdit* to_ = nullptr;
 };
 
-// The export from the code finder: the choices above, a save dialog, the rows written in
-// slices under a progress bar the user can cancel, and a notice with the row count and the path
-// (or the reason it failed).
+// The export of the scale's administrations from the code finder: the choices above, a save
+// dialog, the export action writing the rows in slices under a progress bar the user can cancel,
+// and a notice with the row count and the path (or the reason it failed).
 namespace ExportFlow {
-void run(QWidget* owner, const QString& group);
+void run(QWidget* owner, const QString& group, const Questionnaire& scale);
 }

@@ -6,6 +6,7 @@
 #include "data/Columns.h"
 #include "data/RecordSet.h"
 #include "lookup/ExportDialog.h"
+#include "questionnaire/Questionnaires.h"
 #include "lookup/SubjectModels.h"
 #include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
@@ -306,7 +307,7 @@ void FrmCode::Command1_Click()
 // Exports the group the group selector names, or every group.
 void FrmCode::CmdExport_Click()
 {
-    ExportFlow::run(this, combo3_->currentText());
+    ExportFlow::run(this, combo3_->currentText(), Questionnaires::standard());
 }
 
 void FrmCode::Command6_Click()

@@ -1,10 +1,12 @@
+#include "actions/Export.h"
 #include "data/Database.h"
 #include "export/CellText.h"
 #include "export/ExportFixture.h"
-#include "export/ExportJob.h"
 #include "export/ExportReaders.h"
 #include "export/XlsxWriter.h"
+#include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
+#include "ui/ExportText.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,13 +26,13 @@ using ExportFixture::header;
 namespace {
 
 bool exportTo(const QString& target, const ExportTable::Filter& filter = {},
-              ExportJob::Problem* problem = nullptr)
+              Failure* problem = nullptr)
 {
-    ExportJob job;
-    const bool done = job.run(target, filter);
+    Export job(Questionnaires::standard());
+    const Failure failed = job.run(target, filter);
     if (problem)
-        *problem = job.problem();
-    return done;
+        *problem = failed;
+    return !failed;
 }
 
 QByteArray contents(const QString& path)
@@ -309,7 +311,7 @@ void TestExport::xlsxGoesOnToANextSheetWhenOneIsFull()
     }
     QFile file(target);
     QVERIFY(file.open(QIODevice::ReadWrite));
-    XlsxWriter writer(2);
+    XlsxWriter writer(ExportTable::columns(Questionnaires::standard()), 2);
     QVERIFY(writer.begin(file.handle(), static_cast<int>(rows.size()), {}));
     for (const QStringList& row : std::as_const(rows))
         QVERIFY(writer.write(row));
@@ -560,8 +562,8 @@ void TestExport::swappedPartialCannotRedirectTheWrite()
                                               QFile::ReadOther));
     const QString target = shared + QLatin1Char('/') + name;
     writeFile(target, "earlier");
-    ExportJob job;
-    QVERIFY(job.start(target, {}));
+    Export job(Questionnaires::standard());
+    QVERIFY(!job.start(target, {}));
     const QStringList partials = partialsIn(shared);
     if (named) {
         QCOMPARE(partials.size(), 1);
@@ -572,12 +574,14 @@ void TestExport::swappedPartialCannotRedirectTheWrite()
         QCOMPARE(leftovers(shared), QStringList{name});
     }
     while (!job.atEnd())
-        QVERIFY(job.writeSome(1000));
-    QCOMPARE(job.finish(), !named);
+        QVERIFY(!job.writeSome(1000));
+    const Failure finished = job.finish();
+    QCOMPARE(finished.failed(), named);
     QCOMPARE(contents(victim), QByteArray("settings of another user\n"));
     QCOMPARE(modeOf(victim), 0644u);
     if (named) {
-        QVERIFY(!job.problem().persian.isEmpty());
+        QCOMPARE(finished.kind, Failure::Kind::Unwritten);
+        QVERIFY(ExportText::persian(finished, target).contains(QStringLiteral("نوشته نشد")));
         QCOMPARE(contents(target), QByteArray("earlier"));
     } else {
         QVERIFY(contents(target).size() > 100);
@@ -626,7 +630,7 @@ void TestExport::nextExportRemovesOnlyOurLeftovers()
     const QString folder = home.file(QStringLiteral("out"));
     QVERIFY(QDir(home.path()).mkdir(QStringLiteral("out")));
     const QString linked = home.file(QStringLiteral("linked.csv"));
-    ExportJob running;
+    Export running(Questionnaires::standard());
     QString path = folder + QLatin1Char('/') + name;
     const QByteArray native = QFile::encodeName(path);
     if (kind == QLatin1String("file") || kind == QLatin1String("other user's")) {
@@ -641,7 +645,7 @@ void TestExport::nextExportRemovesOnlyOurLeftovers()
     } else if (kind == QLatin1String("fifo")) {
         QCOMPARE(::mkfifo(native.constData(), 0600), 0);
     } else {
-        QVERIFY(running.start(folder + QStringLiteral("/running.csv"), {}));
+        QVERIFY(!running.start(folder + QStringLiteral("/running.csv"), {}));
         QCOMPARE(partialsIn(folder).size(), 1);
         path = folder + QLatin1Char('/') + partialsIn(folder).constFirst();
     }
@@ -651,8 +655,8 @@ void TestExport::nextExportRemovesOnlyOurLeftovers()
         QCOMPARE(contents(linked), QByteArray("a file of the user's"));
     if (kind == QLatin1String("running export's")) {
         while (!running.atEnd())
-            QVERIFY(running.writeSome(1000));
-        QVERIFY(running.finish());
+            QVERIFY(!running.writeSome(1000));
+        QVERIFY(!running.finish());
         QCOMPARE(csvRecords(folder + QStringLiteral("/running.csv")).size(),
                  expectedRows().size() + 1);
     }
@@ -722,10 +726,10 @@ void TestExport::unwritableTargetLeavesNoFile()
     ExportFixture::write();
     QDir(home.path()).mkdir(QStringLiteral("DBM.xlsx"));
     const QStringList before = leftovers(home.path());
-    ExportJob::Problem problem;
+    Failure problem;
     QVERIFY(!exportTo(home.file(target), {}, &problem));
-    QVERIFY(!problem.persian.isEmpty());
-    QVERIFY(!problem.english.isEmpty());
+    QVERIFY(!ExportText::persian(problem, home.file(target)).isEmpty());
+    QVERIFY(!ExportText::english(problem, home.file(target)).isEmpty());
     QVERIFY(!QFileInfo(home.file(target)).isFile());
     QCOMPARE(leftovers(home.path()), before);
 }
@@ -758,9 +762,10 @@ void TestExport::fullDiskLeavesEarlierFileIntact()
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write("earlier");
     }
-    ExportJob::Problem problem;
+    Failure problem;
     QVERIFY(!exportTo(target, {}, &problem));
-    QVERIFY(problem.persian.contains(QStringLiteral("نوشته نشد")));
+    QCOMPARE(problem.kind, Failure::Kind::Unwritten);
+    QVERIFY(ExportText::persian(problem, target).contains(QStringLiteral("نوشته نشد")));
     QCOMPARE(contents(target), QByteArray("earlier"));
     QCOMPARE(leftovers(disk), QStringList{name});
 }

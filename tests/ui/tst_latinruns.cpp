@@ -1,5 +1,6 @@
 #include "backup/Frmbackup.h"
 #include "lookup/ExportDialog.h"
+#include "questionnaire/Questionnaires.h"
 #include "scoring/FrmkLID.h"
 #include "support/TestSupport.h"
 #include "text/LatinRuns.h"
@@ -180,7 +181,7 @@ void TestLatinRuns::exportTypesShowTheirExtension()
             dialog->reject();
         });
     QWidget owner;
-    ExportFlow::run(&owner, QString());
+    ExportFlow::run(&owner, QString(), Questionnaires::standard());
     QVERIFY(driver.done());
     QCOMPARE(orders.size(), 4);
     const QStringList extensions{".csv", ".xlsx", ".sav", "*.xlsx"};

@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// `senvora --export FILE [--group G] [--from YYYY/MM/DD] [--to YYYY/MM/DD]`: the export with no
-// display, on the subject file of the working folder (the program folder).
+// `senvora --export FILE [--group G] [--from YYYY/MM/DD] [--to YYYY/MM/DD]`: the export action
+// with no display, on the subject store of the working folder (the program folder), for the
+// scale the command line chose.
 namespace ExportCommand {
 
 struct Options

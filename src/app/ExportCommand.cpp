@@ -1,11 +1,11 @@
-#include "export/ExportCommand.h"
+#include "app/ExportCommand.h"
 
+#include "actions/Export.h"
 #include "calendar/SolarHijriDate.h"
-#include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/Database.h"
-#include "export/ExportJob.h"
-#include "export/ExportSource.h"
+#include "questionnaire/Questionnaires.h"
+#include "ui/ExportText.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +37,13 @@ int refuse(const QString& persian, const QString& english, int status = 1)
     return status;
 }
 
+// The export's failure told on standard error.
+int refuse(const Failure& failure, const QString& target, int status = 1)
+{
+    return refuse(ExportText::persian(failure, target), ExportText::english(failure, target),
+                  status);
+}
+
 // Reads a date option; false (after saying so) for a text that is not a date.
 bool readDay(const QString& option, const QString& text, QDate* day)
 {
@@ -55,25 +62,17 @@ bool readDay(const QString& option, const QString& text, QDate* day)
     return false;
 }
 
-bool isKnownGroup(const QString& group)
-{
-    if (subjectGroups().contains(group))
-        return true;
-    ExportSource source;
-    return source.groups().contains(group);
-}
-
 } // namespace
 
 int run(const Options& options)
 {
-    if (const auto refused = ExportJob::extensionProblem(options.file))
-        return refuse(refused->persian, refused->english, 2);
+    if (Failure refused = Export::checkExtension(options.file))
+        return refuse(refused, options.file, 2);
     ExportTable::Filter filter;
     if (!readDay(QStringLiteral("--from"), options.from, &filter.from) ||
         !readDay(QStringLiteral("--to"), options.to, &filter.to))
         return 2;
-    if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to)
+    if (Export::checkDays(filter))
         return refuse(QStringLiteral("تاریخ --from پس از تاریخ --to است."),
                       QStringLiteral("--from is after --to"), 2);
     // The files are checked as on every start: a missing one is created, one of an earlier
@@ -81,19 +80,16 @@ int run(const Options& options)
     DataFailure::Collector quiet; // no box: the failure is told here
     if (const QString problem = Database::verify(); !problem.isEmpty())
         return refuse(problem, QStringLiteral("the program folder's databases cannot be used"));
-    if (!options.group.isNull()) {
-        if (!isKnownGroup(options.group))
-            return refuse(QStringLiteral("گروه «%1» در آزمودنی‌ها نیست.")
-                              .arg(options.group),
-                          QStringLiteral("unknown group \"%1\"").arg(options.group), 2);
-        filter.group = options.group;
-    }
-    ExportJob job;
-    if (!job.run(options.file, filter))
-        return refuse(job.problem().persian, job.problem().english);
+    if (Failure unknown = Export::checkGroup(options.group))
+        return refuse(unknown, options.file, 2);
+    filter.group = options.group;
+    // No scale named on the command line: the standard one.
+    Export exporting(Questionnaires::standard());
+    if (Failure failed = exporting.run(options.file, filter))
+        return refuse(failed, exporting.target());
     const QString where = QDir::toNativeSeparators(QFileInfo(options.file).absoluteFilePath());
     printLine(stdout, QStringLiteral("%1 ردیف در «%2» نوشته شد — %1 rows written to %2")
-                          .arg(job.rowsWritten())
+                          .arg(exporting.rowsWritten())
                           .arg(where));
     return 0;
 }

@@ -1,0 +1,141 @@
+#include "actions/Export.h"
+
+#include "data/Columns.h"
+#include "export/ExportWriter.h"
+#include "export/PartialFile.h"
+#include "questionnaire/Questionnaire.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+Export::Export(const Questionnaire& scale)
+    : scale_(scale), partial_(std::make_unique<PartialFile>())
+{}
+
+Export::~Export()
+{
+    cancel();
+}
+
+Failure Export::checkExtension(const QString& target)
+{
+    if (ExportWriter::formatOf(target))
+        return Failure::none();
+    return Failure::of(Failure::Kind::Refused, ExtensionStep, QFileInfo(target).suffix());
+}
+
+Failure Export::checkDays(const ExportTable::Filter& filter)
+{
+    if (filter.from.isValid() && filter.to.isValid() && filter.from > filter.to)
+        return Failure::of(Failure::Kind::Refused, DaysStep);
+    return Failure::none();
+}
+
+Failure Export::checkGroup(const QString& group)
+{
+    if (group.isNull() || subjectGroups().contains(group))
+        return Failure::none();
+    if (ExportCursor::enrolledGroups().contains(group))
+        return Failure::none();
+    return Failure::of(Failure::Kind::NotFound, GroupStep, group);
+}
+
+Failure Export::failWriting(const QString& reason)
+{
+    cancel();
+    return Failure::of(Failure::Kind::Unwritten, WriteStep, reason);
+}
+
+// The new, empty, owner-only file the rows go into (PartialFile).
+Failure Export::createPartial()
+{
+    const QFileInfo target(target_);
+    if (target.isDir())
+        return failWriting(QStringLiteral("is a folder"));
+    if (!target.absoluteDir().exists())
+        return failWriting(QStringLiteral("the folder does not exist"));
+    QString reason;
+    if (!partial_->create(target_, &reason))
+        return failWriting(reason);
+    return Failure::none();
+}
+
+Failure Export::start(const QString& target, const ExportTable::Filter& filter)
+{
+    target_ = QFileInfo(target).absoluteFilePath();
+    if (Failure refused = checkExtension(target_))
+        return refused;
+    cursor_ = std::make_unique<ExportCursor>(scale_);
+    if (Failure unread = cursor_->open(filter))
+        return unread;
+    if (Failure unwritten = createPartial())
+        return unwritten;
+    writer_ = ExportWriter::make(*ExportWriter::formatOf(target_), ExportTable::columns(scale_));
+    if (!writer_->begin(partial_->descriptor(), cursor_->rowCount(),
+                        ExportTable::widths(scale_, cursor_->widths())))
+        return failWriting(writer_->error());
+    return Failure::none();
+}
+
+Failure Export::writeSome(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!cursor_->next(record_)) {
+            atEnd_ = true;
+            return Failure::none();
+        }
+        ExportTable::fill(row_, scale_, record_);
+        if (!writer_->write(row_))
+            return failWriting(writer_->error());
+        ++written_;
+    }
+    return Failure::none();
+}
+
+Failure Export::finish()
+{
+    if (!writer_->end())
+        return failWriting(writer_->error());
+    writer_.reset();
+    cursor_.reset();
+    QString reason;
+    if (!partial_->place(&reason))
+        return failWriting(reason);
+    return Failure::none();
+}
+
+void Export::cancel()
+{
+    // The writer first: it may still write into the file as it closes.
+    writer_.reset();
+    cursor_.reset();
+    partial_->discard();
+}
+
+int Export::rowCount() const
+{
+    return cursor_ ? cursor_->rowCount() : written_;
+}
+
+Failure Export::run(const QString& target, const ExportTable::Filter& filter,
+                    const Progress& progress, int slice)
+{
+    const auto goOn = [&] {
+        if (!progress || progress(written_, rowCount()))
+            return true;
+        cancel();
+        cancelled_ = true;
+        return false;
+    };
+    if (Failure failed = start(target, filter))
+        return failed;
+    if (!goOn())
+        return Failure::none();
+    while (!atEnd()) {
+        if (Failure failed = writeSome(slice))
+            return failed;
+        if (!goOn())
+            return Failure::none();
+    }
+    return finish();
+}

@@ -1,0 +1,70 @@
+#include "ui/ExportText.h"
+
+#include "actions/Export.h"
+#include "data/DataFailure.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace ExportText {
+
+namespace {
+
+QString suffixOf(const QString& target)
+{
+    return QFileInfo(target).suffix();
+}
+
+QString shownPath(const QString& target)
+{
+    return QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath());
+}
+
+} // namespace
+
+QString persian(const Failure& failure, const QString& target)
+{
+    const QString& step = failure.step;
+    if (step == Export::ExtensionStep)
+        return QStringLiteral("پسوند «%1» شناخته نیست؛ پرونده باید .csv یا .xlsx یا .sav "
+                              "باشد.")
+            .arg(suffixOf(target));
+    if (step == ExportCursor::ConnectStep)
+        return failure.detail; // the store's own account of the server it could not reach
+    if (step == ExportCursor::ReadStep)
+        return failure.kind == Failure::Kind::Server
+                   ? DataFailure::serverFailure(
+                         QStringLiteral(
+                             "آزمودنی‌ها از سرور «%1» خوانده نشد.")
+                             .arg(ExportCursor::storeName()),
+                         failure.detail)
+                   : QStringLiteral(
+                         "پرونده‌ی آزمودنی‌ها خوانده نشد: %1")
+                         .arg(failure.detail);
+    if (step == Export::GroupStep)
+        return QStringLiteral("گروه «%1» در آزمودنی‌ها نیست.")
+            .arg(failure.detail);
+    if (step == Export::DaysStep)
+        return QStringLiteral("«از تاریخ» پس از «تا تاریخ» است.");
+    return QStringLiteral("پرونده‌ی «%1» نوشته نشد: %2")
+        .arg(shownPath(target), failure.detail);
+}
+
+QString english(const Failure& failure, const QString& target)
+{
+    const QString& step = failure.step;
+    if (step == Export::ExtensionStep)
+        return QStringLiteral("unknown extension \"%1\": use .csv, .xlsx or .sav")
+            .arg(suffixOf(target));
+    if (step == ExportCursor::ConnectStep)
+        return QStringLiteral("the database server could not be used");
+    if (step == ExportCursor::ReadStep)
+        return QStringLiteral("the subject database could not be read: %1").arg(failure.detail);
+    if (step == Export::GroupStep)
+        return QStringLiteral("unknown group \"%1\"").arg(failure.detail);
+    if (step == Export::DaysStep)
+        return QStringLiteral("--from is after --to");
+    return QStringLiteral("could not write %1: %2").arg(shownPath(target), failure.detail);
+}
+
+} // namespace ExportText
