@@ -22,19 +22,6 @@ Questionnaire threeItems()
     return scale;
 }
 
-QList<QStringList> csvRecords(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString error;
-    const auto records = ExportReaders::parseCsv(QString::fromUtf8(file.readAll().mid(3)),
-                                                 QStringLiteral("\r\n"), &error);
-    if (!error.isEmpty())
-        qWarning("%s", qPrintable(error));
-    return records;
-}
-
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -68,7 +55,9 @@ void TestExportAction::theScaleNamesTheItemsAndScores()
     Export action(scale);
     const QString target = home.file(QStringLiteral("three.csv"));
     QVERIFY(!action.run(target, {}));
-    const QList<QStringList> records = csvRecords(target);
+    QString error;
+    const QList<QStringList> records = ExportReaders::readCsv(target, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(records.size(), 4);
     const QStringList header = records.constFirst();
     QCOMPARE(header.mid(12),

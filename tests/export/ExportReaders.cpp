@@ -104,6 +104,17 @@ bool boldFormat(const QString& path, int index)
 
 } // namespace
 
+QList<QStringList> readCsv(const QString& path, QString* error)
+{
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (!bytes.startsWith("\xEF\xBB\xBF")) {
+        *error = QStringLiteral("%1: no byte-order mark").arg(path);
+        return {};
+    }
+    return parseCsv(QString::fromUtf8(bytes.mid(3)), QStringLiteral("\r\n"), error);
+}
+
 QList<QStringList> parseCsv(const QString& text, const QString& lineEnd, QString* error)
 {
     QList<QStringList> records;

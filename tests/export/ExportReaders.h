@@ -17,6 +17,9 @@ namespace ExportReaders {
 // comma, quote or line break in double quotes with its quotes doubled. Anything else (a bare
 // quote, a line break outside quotes, a missing last line end) is an error.
 QList<QStringList> parseCsv(const QString& text, const QString& lineEnd, QString* error);
+// The records of an exported CSV file: UTF-8 after a byte-order mark, CRLF line ends (a file
+// without the mark is an error).
+QList<QStringList> readCsv(const QString& path, QString* error);
 
 struct Sheet
 {

@@ -44,12 +44,8 @@ QByteArray contents(const QString& path)
 // The CSV file's records after its byte-order mark.
 QList<QStringList> csvRecords(const QString& path)
 {
-    const QByteArray bytes = contents(path);
-    if (!bytes.startsWith("\xEF\xBB\xBF"))
-        return {};
     QString error;
-    const auto records =
-        ExportReaders::parseCsv(QString::fromUtf8(bytes.mid(3)), QStringLiteral("\r\n"), &error);
+    const auto records = ExportReaders::readCsv(path, &error);
     if (!error.isEmpty())
         qWarning("%s", qPrintable(error));
     return records;

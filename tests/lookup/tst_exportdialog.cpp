@@ -135,10 +135,7 @@ void TestExportDialog::exportsTheChosenRows()
     QString error;
     QList<QStringList> rows;
     if (format == 0) {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        rows = ExportReaders::parseCsv(QString::fromUtf8(file.readAll().mid(3)),
-                                       QStringLiteral("\r\n"), &error);
+        rows = ExportReaders::readCsv(target, &error);
     } else if (format == 1) {
         rows = ExportReaders::readXlsx(target, &error).cells;
     } else {
