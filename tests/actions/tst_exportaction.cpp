@@ -22,6 +22,31 @@ Questionnaire threeItems()
     return scale;
 }
 
+// The cells of an exported file, read back by the format's independent reader.
+QList<QStringList> readBack(const QString& path)
+{
+    QString error;
+    QList<QStringList> cells;
+    if (path.endsWith(QLatin1String(".csv")))
+        cells = ExportReaders::readCsv(path, &error);
+    else if (path.endsWith(QLatin1String(".xlsx")))
+        cells = ExportReaders::readXlsx(path, &error).cells;
+    else
+        cells = ExportReaders::readSav(path, &error);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return cells;
+}
+
+// A cell as written: the same text, or the same number (a statistics file writes 3 as
+// 3.000000).
+bool sameCell(const QString& actual, const QString& expected)
+{
+    bool number = false;
+    const double value = actual.toDouble(&number);
+    return actual == expected || (number && !expected.isEmpty() && value == expected.toDouble());
+}
+
 QStringList entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
@@ -35,6 +60,7 @@ class TestExportAction : public QObject
     Q_OBJECT
 
   private slots:
+    void theScaleNamesTheItemsAndScores_data();
     void theScaleNamesTheItemsAndScores();
     void cancelLeavesTheEarlierFile_data();
     void cancelLeavesTheEarlierFile();
@@ -42,10 +68,18 @@ class TestExportAction : public QObject
     void choicesAreCheckedAsValues();
 };
 
+void TestExportAction::theScaleNamesTheItemsAndScores_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"three.csv", "three.xlsx", "three.sav"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
 // The export writes the items of the scale it is given, read from that scale's answers, and
-// scores and bands them by that scale.
+// scores and bands them by that scale, in every format.
 void TestExportAction::theScaleNamesTheItemsAndScores()
 {
+    QFETCH(QString, name);
     TestHome home;
     ExportFixture::addPerson({{"T1", "Ana", "Bo", "70", "", "", "", "1403/01/01", "10:00", "A"}});
     ExportFixture::add({"T1", 1, "2026-03-20T09:00:00+03:30", "101000000000000"});
@@ -53,20 +87,24 @@ void TestExportAction::theScaleNamesTheItemsAndScores()
     ExportFixture::add({"T1", 3, "2026-05-20T09:00:00+03:30", "010111111111111"});
     const Questionnaire scale = threeItems();
     Export action(scale);
-    const QString target = home.file(QStringLiteral("three.csv"));
+    const QString target = home.file(name);
     QVERIFY(!action.run(target, {}));
-    QString error;
-    const QList<QStringList> records = ExportReaders::readCsv(target, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(action.rowsWritten(), 3);
+    const QList<QStringList> records = readBack(target);
     QCOMPARE(records.size(), 4);
-    const QStringList header = records.constFirst();
-    QCOMPARE(header.mid(12),
+    QCOMPARE(records.constFirst().mid(12),
              (QStringList{"AdministeredDate", "q1", "q2", "q3", "Answered", "Score", "Band"}));
     // q1 … q3, Answered, Score, Band.
-    QCOMPARE(records.at(1).mid(13), (QStringList{"1", "0", "1", "3", "3", "high"}));
-    QCOMPARE(records.at(2).mid(13), (QStringList{"0", "", "1", "2", "1", ""}));
-    QCOMPARE(records.at(3).mid(13), (QStringList{"0", "1", "0", "3", "0", "low"}));
-    QCOMPARE(action.rowsWritten(), 3);
+    const QList<QStringList> expected{{"1", "0", "1", "3", "3", "high"},
+                                      {"0", "", "1", "2", "1", ""},
+                                      {"0", "1", "0", "3", "0", "low"}};
+    for (int row = 0; row < expected.size(); ++row) {
+        const QStringList cells = records.at(row + 1).mid(13);
+        QCOMPARE(cells.size(), expected.at(row).size());
+        for (int column = 0; column < cells.size(); ++column)
+            QVERIFY2(sameCell(cells.at(column), expected.at(row).at(column)),
+                     qPrintable(QStringLiteral("row %1: %2").arg(row).arg(cells.join(' '))));
+    }
 }
 
 void TestExportAction::cancelLeavesTheEarlierFile_data()
