@@ -1,4 +1,4 @@
-#include "data/RecordSet.h"
+#include "data/LatestResults.h"
 #include "questionnaire/Questionnaires.h"
 #include "report/PrintResultReport.h"
 #include "scoring/FrmkLID.h"
@@ -512,13 +512,12 @@ void TestScoring::groupReportSpansPages()
         if (group == QLatin1String("B"))
             codes << code;
     }
-    RecordSet rows(Database::File::Subjects, QStringLiteral("Print1"));
-    QVERIFY(rows.setFilter(QStringLiteral("Group"), QStringLiteral("B")));
     QWidget owner;
     ModalDriver driver;
     driver.box();
-    const ReportOutcome outcome =
-        PrintResultReport(&owner, rows, QStringLiteral("کلینیک مهر"), QStringLiteral("تهران"));
+    const ReportOutcome outcome = PrintResultReport(
+        &owner, Questionnaires::standard(), ResultRows::ofGroup(QStringLiteral("B")),
+        QStringLiteral("کلینیک مهر"), QStringLiteral("تهران"));
     QVERIFY(driver.done());
     QVERIFY(outcome.printed);
     QCOMPARE(outcome.lines, codes.size());
@@ -605,12 +604,11 @@ void TestScoring::groupReportKeepsWholeCodes()
     for (const QString& code : codes)
         Fixture::enrol({.code = code, .group = QStringLiteral("B"), .answers = answersScoring(9)});
     Fixture::enrol({.code = QStringLiteral("BETAW"), .group = QStringLiteral("A")});
-    RecordSet rows(Database::File::Subjects, QStringLiteral("Print1"));
-    QVERIFY(rows.setFilter(QStringLiteral("Group"), QStringLiteral("B")));
     QWidget owner;
     ModalDriver driver;
     driver.box();
-    const ReportOutcome outcome = PrintResultReport(&owner, rows);
+    const ReportOutcome outcome = PrintResultReport(&owner, Questionnaires::standard(),
+                                                    ResultRows::ofGroup(QStringLiteral("B")));
     QVERIFY(driver.done());
     QCOMPARE(outcome.lines, codes.size());
     const QString drawn = drawnText(outcome.pdfPath);
