@@ -41,6 +41,7 @@ struct LatestResults::Reading
 {
     ResultRows rows;
     int items = 0;
+    int total = 0;
     QSqlQuery query;
     Failure failure;
 
@@ -48,7 +49,6 @@ struct LatestResults::Reading
     {
         bool bindValue = false;
         const QString where = whereOf(rows, &bindValue);
-        statement.setForwardOnly(true);
         statement.prepare(QString(sql).replace(QLatin1String("%WHERE%"), where));
         if (bindValue)
             statement.addBindValue(rows.value);
@@ -71,6 +71,11 @@ LatestResults::LatestResults(const ResultRows& rows, const Questionnaire& scale)
                                         Database::lastError(file));
         return;
     }
+    // Counted first, and done with: a server's connection sends the rows of a forward-only
+    // statement one at a time, and any other statement before they are all read (even the one
+    // that frees a finished statement) would end their reading.
+    if (!countRows(db))
+        return;
     const QString key = Database::rowKey(file);
     QStringList columns{QStringLiteral("r.") + key};
     for (const QString& column : {SubjectColumn::Code, SubjectColumn::FirstName,
@@ -80,6 +85,7 @@ LatestResults::LatestResults(const ResultRows& rows, const Questionnaire& scale)
         columns << QStringLiteral("a.") + Schema::quoted(column);
     // Each row's answers through the code index: one look-up per row.
     reading_->query = QSqlQuery(db);
+    reading_->query.setForwardOnly(true);
     reading_->prepare(reading_->query,
                       QStringLiteral("SELECT %1 FROM %2 AS r LEFT JOIN %3 AS a ON a.%4 = (SELECT "
                                      "x.%4 FROM %3 AS x WHERE x.%5 = r.%5 ORDER BY x.%4 LIMIT 1)"
@@ -92,6 +98,17 @@ LatestResults::LatestResults(const ResultRows& rows, const Questionnaire& scale)
 
 LatestResults::~LatestResults() = default;
 
+bool LatestResults::countRows(const QSqlDatabase& db)
+{
+    QSqlQuery counting(db);
+    if (!reading_->prepare(
+            counting, QStringLiteral("SELECT COUNT(*) FROM %1 AS r%WHERE%")
+                          .arg(Schema::quoted(Database::storedTable(file, TableName::Results)))))
+        return false;
+    reading_->total = counting.next() ? counting.value(0).toInt() : 0;
+    return true;
+}
+
 Failure LatestResults::failure() const
 {
     return reading_->failure;
@@ -99,18 +116,7 @@ Failure LatestResults::failure() const
 
 int LatestResults::count() const
 {
-    QSqlDatabase db = Database::connection(file);
-    if (!db.isOpen())
-        return 0;
-    QSqlQuery counting(db);
-    Reading counter;
-    counter.rows = reading_->rows;
-    if (!counter.prepare(
-            counting, QStringLiteral("SELECT COUNT(*) FROM %1 AS r%WHERE%")
-                          .arg(Schema::quoted(Database::storedTable(file, TableName::Results)))) ||
-        !counting.next())
-        return 0;
-    return counting.value(0).toInt();
+    return reading_->total;
 }
 
 bool LatestResults::next(ResultLine* line)

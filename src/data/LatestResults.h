@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QSqlDatabase;
+
 struct Questionnaire;
 
 // Which result rows (Print1) a report lists: those of one subject's code, of one group, or all.
@@ -45,12 +47,14 @@ class LatestResults
 
     // Why the rows could not be read; none when they can.
     Failure failure() const;
-    // How many rows there are (0 when they cannot be counted).
+    // How many rows there are, counted before they are read (0 when they cannot be read).
     int count() const;
     // The next row into line; false after the last one.
     bool next(ResultLine* line);
 
   private:
+    bool countRows(const QSqlDatabase& db);
+
     struct Reading;
     std::unique_ptr<Reading> reading_;
 };
