@@ -103,6 +103,18 @@ Failure firstRows(const Questionnaire& scale, Sheet* sheet)
     });
 }
 
+Failure firstResult(Sheet* sheet)
+{
+    *sheet = Sheet();
+    return attempt(Failure::Kind::Unreadable, QStringLiteral("first-rows"), [&] {
+        RecordSet results(File::Subjects, TableName::Results);
+        if (!results.refresh())
+            return false;
+        readResult(results, sheet);
+        return true;
+    });
+}
+
 Failure storeScore(const QString& code, const QString& score, const QString& comment)
 {
     return attempt(Failure::Kind::Unwritten, QStringLiteral("store-score"), [&] {

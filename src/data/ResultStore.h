@@ -31,6 +31,8 @@ Failure find(const QString& typedCode, const Questionnaire& scale, Sheet* sheet)
 // The first row of each of the three tables, in table order, each on its own (what is shown
 // before a subject is searched): they may be rows of different subjects.
 Failure firstRows(const Questionnaire& scale, Sheet* sheet);
+// Only the first result row, in table order (its code, ID, score and comment).
+Failure firstResult(Sheet* sheet);
 
 // Writes score and comment into the result row of code and, when the score changed, the trail
 // row of the scoring, in one transaction: both or neither. A code with no result row writes

@@ -292,7 +292,7 @@ void FrmCode::rebindGrid()
 void FrmCode::showFirstResult()
 {
     ResultStore::Sheet first;
-    showReadFailure(ResultStore::firstRows(scale_, &first));
+    showReadFailure(ResultStore::firstResult(&first));
     text3_->setText(first.resultId);
 }
 
