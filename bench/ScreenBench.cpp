@@ -5,6 +5,7 @@
 #include "SyncCounter.h"
 #include "app/Frm1.h"
 #include "data/Columns.h"
+#include "data/LatestResults.h"
 #include "data/RecordSet.h"
 #include "lookup/FrmCode.h"
 #include "questionnaire/Questionnaires.h"
@@ -378,7 +379,11 @@ void ScreenBench::groupReport()
         ModalDriver whereItIs;
         whereItIs.box();
         ReportOutcome outcome;
-        const double ms = timeMs([&] { outcome = PrintResultReport(window_, rows); });
+        const double ms = timeMs([&] {
+            outcome = PrintResultReport(window_, Questionnaires::standard(),
+                                        rows.hasFilter() ? ResultRows::ofGroup(rows.filterValue())
+                                                         : ResultRows::all());
+        });
         QFile::remove(outcome.pdfPath);
         if (!outcome.printed || outcome.lines != expected) {
             note(QStringLiteral("group report: %1 of %2 lines printed; %3")

@@ -3,6 +3,8 @@
 #include "app/Frm1.h"
 #include "appearance/Frmskin.h"
 #include "backup/exitpro.h"
+#include "history/FrmHistory.h"
+#include "questionnaire/Questionnaires.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WindowRequests.h"
 
@@ -18,6 +20,8 @@ void answerWindowRequests()
 {
     QObject::connect(&WindowRequests::instance(), &WindowRequests::mainWindowWanted,
                      QCoreApplication::instance(), [] { WindowFlow::openMainWindow(); });
+    QObject::connect(&WindowRequests::instance(), &WindowRequests::subjectHistoryWanted,
+                     QCoreApplication::instance(), &WindowFlow::showSubjectHistory);
 }
 
 } // namespace
@@ -47,6 +51,12 @@ void showThemedScreen()
 QWidget* openMainWindow()
 {
     return Frm1::openNew();
+}
+
+void showSubjectHistory(const QString& code, const QString& scaleId, QWidget* parent)
+{
+    const Questionnaire* scale = Questionnaires::byId(scaleId);
+    ShowSubjectHistory(parent, scale ? *scale : Questionnaires::standard(), code);
 }
 
 } // namespace WindowFlow

@@ -4,16 +4,16 @@
 #include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/Schema.h"
-#include "questionnaire/Questionnaires.h"
+#include "questionnaire/Questionnaire.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <cmath>
 
-bool GroupStatistics::of(const QString& group, GroupStatistics* statistics, QString* error)
+bool GroupStatistics::of(const Questionnaire& scale, const QString& group,
+                         GroupStatistics* statistics, QString* error)
 {
-    const Questionnaire& scale = Questionnaires::standard();
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     if (!db.isOpen()) {
         *error = Database::lastError(Database::File::Subjects);

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+struct Questionnaire;
+
 // The picture of a group at its latest administrations (the rows of Answer): how many
 // subjects, the mean and standard deviation of their scores, and how many have each score
 // and each band, scored by the scale's one rule. Only complete administrations are scored;
@@ -17,7 +19,8 @@ struct GroupStatistics
     QList<int> perScore;          // perScore[s]: subjects with score s, 0 to the highest
     QList<int> perBand;           // in the order of the scale's bands
 
-    // The subjects of the group (their group in IDE), or of all when group is empty. False
-    // with the reason when the file cannot be read.
-    static bool of(const QString& group, GroupStatistics* statistics, QString* error);
+    // The subjects of the group (their group in IDE), or of all when group is empty, scored by
+    // the scale. False with the store's words in error when the file cannot be read.
+    static bool of(const Questionnaire& scale, const QString& group, GroupStatistics* statistics,
+                   QString* error);
 };

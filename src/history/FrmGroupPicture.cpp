@@ -17,21 +17,12 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
+FrmGroupPicture::FrmGroupPicture(QWidget* parent)
+    : FrmGroupPicture(Questionnaires::standard(), parent)
+{}
 
-const Questionnaire& scale()
-{
-    return Questionnaires::standard();
-}
-
-QString incompleteCaption()
-{
-    return QStringLiteral("آزمون ناقص (کمتر از %1 پاسخ)").arg(scale().itemCount());
-}
-
-} // namespace
-
-FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
+FrmGroupPicture::FrmGroupPicture(const Questionnaire& scale, QWidget* parent)
+    : QWidget(parent, Qt::Window), scale_(scale)
 {
     setObjectName(QStringLiteral("FrmGroupPicture"));
     setWindowTitle(QStringLiteral("تصویر گروه"));
@@ -43,7 +34,7 @@ FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
     summary_->setTextFormat(Qt::PlainText);
     layout->addWidget(summary_);
     // A row per band, and one for the incomplete administrations, counted apart.
-    bandTable_ = new QTableWidget(static_cast<int>(scale().bands.size()) + 1, 2, this);
+    bandTable_ = new QTableWidget(static_cast<int>(scale_.bands.size()) + 1, 2, this);
     bandTable_->setObjectName(QStringLiteral("BandTable"));
     Accessible::describe(
         bandTable_, QStringLiteral("شمار آزمودنی‌ها در هر نتیجه"),
@@ -94,7 +85,7 @@ FrmGroupPicture::FrmGroupPicture(QWidget* parent) : QWidget(parent, Qt::Window)
 bool FrmGroupPicture::showGroup(const QString& group)
 {
     QString error;
-    if (!GroupStatistics::of(group, &statistics_, &error)) {
+    if (!GroupStatistics::of(scale_, group, &statistics_, &error)) {
         Notice::warn(this, QStringLiteral("تصویر گروه خوانده نشد.\n%1").arg(error));
         return false;
     }
@@ -106,9 +97,9 @@ bool FrmGroupPicture::showGroup(const QString& group)
         bandTable_->setItem(row, 0, new QTableWidgetItem(name));
         bandTable_->setItem(row, 1, new QTableWidgetItem(QString::number(count)));
     };
-    const int bands = static_cast<int>(scale().bands.size());
+    const int bands = static_cast<int>(scale_.bands.size());
     for (int band = 0; band < bands; ++band)
-        setRow(band, scale().bands[band].text, statistics_.perBand[band]);
+        setRow(band, scale_.bands[band].text, statistics_.perBand[band]);
     setRow(bands, incompleteCaption(), statistics_.incomplete);
     // As tall as its rows, whatever the text size: the chart takes the rest.
     bandTable_->resizeRowsToContents();
@@ -140,10 +131,9 @@ QStringList FrmGroupPicture::reportLines() const
             .arg(incompleteCaption())
             .arg(statistics_.incomplete)
             .arg(statistics_.unanswered)};
-    for (int band = 0; band < scale().bands.size(); ++band)
-        lines << QStringLiteral("%1: %2")
-                     .arg(scale().bands[band].text)
-                     .arg(statistics_.perBand[band]);
+    for (int band = 0; band < scale_.bands.size(); ++band)
+        lines
+            << QStringLiteral("%1: %2").arg(scale_.bands[band].text).arg(statistics_.perBand[band]);
     return lines;
 }
 
@@ -152,14 +142,19 @@ QImage FrmGroupPicture::chartImage(const QSize& size) const
     return HistoryCharts::image(HistoryCharts::scoreHistogram(statistics_.perScore), size);
 }
 
-void FrmGroupPicture::print()
+QString FrmGroupPicture::incompleteCaption() const
 {
-    PrintTextAndPicture(this, reportHeading(), {}, reportLines(), chartImage());
+    return QStringLiteral("آزمون ناقص (کمتر از %1 پاسخ)").arg(scale_.itemCount());
 }
 
-void ShowGroupPicture(QWidget* owner, const QString& group)
+void FrmGroupPicture::print()
 {
-    FrmGroupPicture screen(owner);
+    PrintTextAndPicture(this, scale_, reportHeading(), {}, reportLines(), chartImage());
+}
+
+void ShowGroupPicture(QWidget* owner, const Questionnaire& scale, const QString& group)
+{
+    FrmGroupPicture screen(scale, owner);
     if (screen.showGroup(group))
         runModal(&screen);
 }

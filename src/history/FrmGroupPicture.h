@@ -7,15 +7,18 @@
 class QChartView;
 class QLabel;
 class QTableWidget;
+struct Questionnaire;
 
 // The picture of a group (or of all subjects) at their latest administrations: number of
 // subjects, mean and standard deviation of the scores, subjects per band and a histogram of
-// the scores; printable.
+// the scores, by the scale given; printable.
 class FrmGroupPicture : public QWidget
 {
     Q_OBJECT
 
   public:
+    explicit FrmGroupPicture(const Questionnaire& scale, QWidget* parent = nullptr);
+    // By the standard scale.
     explicit FrmGroupPicture(QWidget* parent = nullptr);
 
     // Reads the group (empty: all subjects); false (with a Persian notice) when it cannot.
@@ -27,7 +30,9 @@ class FrmGroupPicture : public QWidget
 
   private:
     void print();
+    QString incompleteCaption() const;
 
+    const Questionnaire& scale_;
     QString group_;
     GroupStatistics statistics_;
     QLabel* summary_ = nullptr;
@@ -35,5 +40,5 @@ class FrmGroupPicture : public QWidget
     QChartView* chartView_ = nullptr;
 };
 
-// Opens the picture of the group modally over owner; returns when it is closed.
-void ShowGroupPicture(QWidget* owner, const QString& group);
+// Opens the picture of the group by the scale modally over owner; returns when it is closed.
+void ShowGroupPicture(QWidget* owner, const Questionnaire& scale, const QString& group);

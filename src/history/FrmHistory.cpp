@@ -18,17 +18,11 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
-
-const Questionnaire& scale()
-{
-    return Questionnaires::standard();
-}
 
 QTableWidget* readOnlyTable(const QString& name, const QStringList& headers, QWidget* parent)
 {
@@ -48,12 +42,6 @@ void setRow(QTableWidget* table, int row, const QStringList& cells)
         table->setItem(row, column, new QTableWidgetItem(cells[column]));
 }
 
-int answeredCount(const QStringList& answers)
-{
-    return static_cast<int>(std::count_if(answers.begin(), answers.end(),
-                                          [](const QString& a) { return !a.isEmpty(); }));
-}
-
 QString answerText(const QString& answer)
 {
     if (answer == Questionnaire::Yes)
@@ -71,7 +59,10 @@ QString subjectName(const QString& code)
 
 } // namespace
 
-FrmHistory::FrmHistory(QWidget* parent) : QWidget(parent, Qt::Window)
+FrmHistory::FrmHistory(QWidget* parent) : FrmHistory(Questionnaires::standard(), parent) {}
+
+FrmHistory::FrmHistory(const Questionnaire& scale, QWidget* parent)
+    : QWidget(parent, Qt::Window), scale_(scale)
 {
     setObjectName(QStringLiteral("FrmHistory"));
     setWindowTitle(QStringLiteral("سابقه آزمودنی"));
@@ -114,7 +105,7 @@ void FrmHistory::buildAdministrationTab()
     auto* page = new QWidget(tabs_);
     auto* layout = new QVBoxLayout(page);
     QStringList headers{QStringLiteral("اجرا"), QStringLiteral("تاریخ")};
-    for (int item = 1; item <= scale().itemCount(); ++item)
+    for (int item = 1; item <= scale_.itemCount(); ++item)
         headers << QString::number(item);
     headers << QStringLiteral("پاسخ‌داده") << QStringLiteral("نمره")
             << QStringLiteral("نتیجه");
@@ -173,9 +164,9 @@ void FrmHistory::fillAdministrations()
                           SubjectHistory::shownMoment(one.administeredAt)};
         for (const QString& answer : one.answers)
             cells << answerText(answer);
-        const int score = scale().score(one.answers);
-        cells << QString::number(answeredCount(one.answers)) << QString::number(score)
-              << scale().bandText(score);
+        const int score = scale_.score(one.answers);
+        cells << QString::number(scale_.answeredCount(one.answers)) << QString::number(score)
+              << scale_.bandText(score);
         setRow(administrationTable_, row, cells);
     }
     // Measured once, now that the cells are in, rather than at every layout pass of the window.
@@ -191,7 +182,7 @@ void FrmHistory::placeChart()
 {
     chartPending_ = false;
     QChart* previous = chartView_->chart();
-    chartView_->setChart(HistoryCharts::scoreOverTime(administrations_));
+    chartView_->setChart(HistoryCharts::scoreOverTime(scale_, administrations_));
     delete previous;
 }
 
@@ -204,7 +195,7 @@ void FrmHistory::showEvent(QShowEvent* event)
 
 QImage FrmHistory::chartImage(const QSize& size) const
 {
-    return HistoryCharts::image(HistoryCharts::scoreOverTime(administrations_), size);
+    return HistoryCharts::image(HistoryCharts::scoreOverTime(scale_, administrations_), size);
 }
 
 QString FrmHistory::reportHeading() const
@@ -216,7 +207,7 @@ QStringList FrmHistory::reportLines() const
 {
     QStringList lines;
     for (const SubjectHistory::Administration& one : administrations_) {
-        const int score = scale().score(one.answers);
+        const int score = scale_.score(one.answers);
         QStringList answers;
         for (const QString& answer : one.answers)
             answers << (answer.isEmpty() ? QStringLiteral("-") : answer);
@@ -226,23 +217,23 @@ QStringList FrmHistory::reportLines() const
                    .arg(one.number)
                    .arg(SubjectHistory::shownMoment(one.administeredAt),
                         answers.join(QLatin1Char(' ')))
-                   .arg(answeredCount(one.answers))
+                   .arg(scale_.answeredCount(one.answers))
                    .arg(score)
-                   .arg(scale().bandText(score));
+                   .arg(scale_.bandText(score));
     }
     return lines;
 }
 
 void FrmHistory::print()
 {
-    PrintTextAndPicture(this, reportHeading(),
+    PrintTextAndPicture(this, scale_, reportHeading(),
                         {{QStringLiteral("کد آزمودنی:"), code_}, {QStringLiteral("نام:"), name_}},
                         reportLines(), chartImage());
 }
 
-void ShowSubjectHistory(QWidget* owner, const QString& code)
+void ShowSubjectHistory(QWidget* owner, const Questionnaire& scale, const QString& code)
 {
-    FrmHistory screen(owner);
+    FrmHistory screen(scale, owner);
     if (screen.showSubject(code))
         runModal(&screen);
 }

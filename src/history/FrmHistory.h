@@ -9,15 +9,18 @@ class QChartView;
 class QLabel;
 class QTableWidget;
 class QTabWidget;
+struct Questionnaire;
 
 // One subject over time: a tab with the administrations (number, Solar Hijri date, the
 // fifteen answers, how many were answered, score and band) and the chart of the score over
-// time, and a tab with the subject's audit trail. Prints both as one page.
+// time, and a tab with the subject's audit trail, by the scale given. Prints both as one page.
 class FrmHistory : public QWidget
 {
     Q_OBJECT
 
   public:
+    explicit FrmHistory(const Questionnaire& scale, QWidget* parent = nullptr);
+    // By the standard scale.
     explicit FrmHistory(QWidget* parent = nullptr);
 
     // Reads the subject's history; false (with a Persian notice) when it cannot be read.
@@ -39,6 +42,7 @@ class FrmHistory : public QWidget
     void placeChart();
     void print();
 
+    const Questionnaire& scale_;
     QString code_;
     QString name_;
     QList<SubjectHistory::Administration> administrations_;
@@ -50,5 +54,5 @@ class FrmHistory : public QWidget
     bool chartPending_ = false;
 };
 
-// Opens the history of the subject modally over owner; returns when it is closed.
-void ShowSubjectHistory(QWidget* owner, const QString& code);
+// Opens the history of the subject by the scale modally over owner; returns when it is closed.
+void ShowSubjectHistory(QWidget* owner, const Questionnaire& scale, const QString& code);

@@ -1,7 +1,7 @@
 #include "history/HistoryCharts.h"
 
 #include "calendar/SolarHijriDate.h"
-#include "questionnaire/Questionnaires.h"
+#include "questionnaire/Questionnaire.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -18,16 +18,11 @@ namespace HistoryCharts {
 
 namespace {
 
-const Questionnaire& scale()
-{
-    return Questionnaires::standard();
-}
-
-QValueAxis* scoreAxis(const QString& title)
+QValueAxis* scoreAxis(const Questionnaire& scale, const QString& title)
 {
     auto* axis = new QValueAxis;
-    axis->setRange(0, scale().itemCount());
-    axis->setTickCount(scale().itemCount() / 3 + 1);
+    axis->setRange(0, scale.itemCount());
+    axis->setTickCount(scale.itemCount() / 3 + 1);
     axis->setLabelFormat(QStringLiteral("%.0f"));
     axis->setTitleText(title);
     return axis;
@@ -59,7 +54,8 @@ QChart* newChart(const QString& title)
 
 // Each administration has its own place on the time axis, in the order given, a step apart:
 // two on the same day stand side by side, each with its own label (its date and its number).
-QChart* scoreOverTime(const QList<SubjectHistory::Administration>& administrations)
+QChart* scoreOverTime(const Questionnaire& scale,
+                      const QList<SubjectHistory::Administration>& administrations)
 {
     QChart* chart = newChart(QStringLiteral("نمره در گذر زمان"));
     auto* scores = new QLineSeries;
@@ -72,7 +68,7 @@ QChart* scoreOverTime(const QList<SubjectHistory::Administration>& administratio
     for (const SubjectHistory::Administration& one : administrations) {
         place += 1;
         const QDateTime moment = SubjectHistory::momentOf(one.administeredAt);
-        scores->append(place, scale().score(one.answers));
+        scores->append(place, scale.score(one.answers));
         // A category label must be unique: the administration's number tells two days apart.
         time->append(QStringLiteral("%1 (%2)").arg(SolarHijriDate(moment, 0)).arg(one.number),
                      place);
@@ -83,14 +79,14 @@ QChart* scoreOverTime(const QList<SubjectHistory::Administration>& administratio
     time->setStartValue(from);
     chart->addSeries(scores);
     chart->addAxis(time, Qt::AlignBottom);
-    QValueAxis* axis = scoreAxis(QStringLiteral("نمره"));
+    QValueAxis* axis = scoreAxis(scale, QStringLiteral("نمره"));
     chart->addAxis(axis, Qt::AlignLeft);
     scores->attachAxis(time);
     scores->attachAxis(axis);
-    for (qsizetype i = 1; i < scale().bands.size(); ++i) {
-        const qreal boundary = scale().bands[i].lowest - 0.5;
+    for (qsizetype i = 1; i < scale.bands.size(); ++i) {
+        const qreal boundary = scale.bands[i].lowest - 0.5;
         auto* line = new QLineSeries;
-        line->setName(QStringLiteral("آغاز «%1»").arg(scale().bands[i].text));
+        line->setName(QStringLiteral("آغاز «%1»").arg(scale.bands[i].text));
         line->append(from, boundary);
         line->append(to, boundary);
         QPen pen(Qt::gray);

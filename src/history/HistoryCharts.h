@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QList>
 
+struct Questionnaire;
+
 class QChart;
 
 // The charts of the history screens, drawn right to left with Persian labels.
@@ -13,7 +15,8 @@ namespace HistoryCharts {
 // The scores of the administrations over time: one point per administration, in their order a
 // step apart, labelled with its Solar Hijri date and number; and a dashed line at each boundary
 // between two bands of the scale.
-QChart* scoreOverTime(const QList<SubjectHistory::Administration>& administrations);
+QChart* scoreOverTime(const Questionnaire& scale,
+                      const QList<SubjectHistory::Administration>& administrations);
 
 // How many subjects have each score from 0 to the scale's highest (counts[score]); the count
 // axis is marked at whole counts only.

@@ -4,20 +4,23 @@
 #include "appearance/ThemeBox.h"
 #include "data/Adodcs.h"
 #include "data/Columns.h"
+#include "data/LatestResults.h"
 #include "data/RecordSet.h"
+#include "data/ResultStore.h"
 #include "lookup/ExportDialog.h"
 #include "lookup/SubjectModels.h"
 #include "questionnaire/Questionnaires.h"
 #include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
+#include "ui/FailureText.h"
 #include "ui/Fonts.h"
 #include "ui/HiddenBox.h"
+#include "ui/TimedMessage.h"
 #include "ui/Twips.h"
+#include "ui/WindowRequests.h"
 
 #include "history/FrmGroupPicture.h"
-#include "history/FrmHistory.h"
-#include "ui/TimedMessage.h"
 
 #include <QComboBox>
 #include <QCompleter>
@@ -28,7 +31,10 @@
 #include <QPushButton>
 #include <QTableView>
 
-FrmCode::FrmCode(QWidget* parent) : QWidget(parent, Qt::Window)
+FrmCode::FrmCode(QWidget* parent) : FrmCode(Questionnaires::standard(), parent) {}
+
+FrmCode::FrmCode(const Questionnaire& scale, QWidget* parent)
+    : QWidget(parent, Qt::Window), scale_(scale)
 {
     setObjectName(QStringLiteral("FrmCode"));
     setWindowTitle(QStringLiteral("کد آزمودني"));
@@ -38,7 +44,7 @@ FrmCode::FrmCode(QWidget* parent) : QWidget(parent, Qt::Window)
     buildSelectors();
     buildButtons();
     settings().refresh();
-    results().refresh();
+    showFirstResult();
     Form_Load();
 }
 
@@ -56,13 +62,11 @@ FrmCode::~FrmCode()
 void FrmCode::buildRecordSets()
 {
     using File = Database::File;
-    adodc_ = makeAdodcs(this, {{File::Settings, TableName::Settings},
-                               {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results},
-                               {File::Clinic, TableName::Clinic}});
+    adodc_ = makeAdodcs(this,
+                        {{File::Settings, TableName::Settings}, {File::Clinic, TableName::Clinic}});
     text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
-    subjects().bind(hiddenBox(this, QStringLiteral("Text2")), SubjectColumn::Id);
-    results().bind(hiddenBox(this, QStringLiteral("Text3")), SubjectColumn::Id);
+    text2_ = hiddenBox(this, QStringLiteral("Text2"));
+    text3_ = hiddenBox(this, QStringLiteral("Text3"));
 }
 
 void FrmCode::buildGrid()
@@ -74,11 +78,11 @@ void FrmCode::buildGrid()
     caption->setAlignment(Qt::AlignCenter);
     caption->setGeometry(twipsRect(120, 120, 5880, 420));
 
-    gridModel_ = new RecordSetGridModel({SubjectColumn::Code, SubjectColumn::FirstName,
-                                         SubjectColumn::LastName, SubjectColumn::Group},
-                                        {QStringLiteral("کد"), QStringLiteral("نام"),
-                                         QStringLiteral("نام خانوادگي"), QStringLiteral("گروه")},
-                                        this);
+    gridModel_ = new SubjectGridModel({SubjectColumn::Code, SubjectColumn::FirstName,
+                                       SubjectColumn::LastName, SubjectColumn::Group},
+                                      {QStringLiteral("کد"), QStringLiteral("نام"),
+                                       QStringLiteral("نام خانوادگي"), QStringLiteral("گروه")},
+                                      this);
     dataGrid1_ = new QTableView(this);
     dataGrid1_->setObjectName(QStringLiteral("DataGrid1"));
     dataGrid1_->setGeometry(twipsRect(120, 600, 5880, 4920));
@@ -109,8 +113,8 @@ QComboBox* FrmCode::selector(const QString& name, const QString& caption, const 
 void FrmCode::setUpNameList(QComboBox* combo, const QString& column)
 {
     const QSignalBlocker silent(combo);
-    combo->setModel(new DistinctValuesModel(subjects(), column, combo));
-    auto* offered = new PrefixValuesModel(subjects(), column, combo);
+    combo->setModel(new DistinctValuesModel(column, combo));
+    auto* offered = new PrefixValuesModel(column, combo);
     auto* completer = new QCompleter(offered, combo);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setCaseSensitivity(Qt::CaseSensitive);
@@ -221,13 +225,14 @@ void FrmCode::CmdHistory_Click()
         TimedMessage(this, QStringLiteral("ابتدا ردیف آزمودنی را در جدول انتخاب کنید"));
         return;
     }
-    ShowSubjectHistory(this, gridModel_->index(current.row(), 0).data().toString());
+    emit WindowRequests::instance().subjectHistoryWanted(
+        gridModel_->index(current.row(), 0).data().toString(), scale_.id, this);
 }
 
 void FrmCode::CmdGroupPicture_Click()
 {
     const QString chosen = combo3_->currentText();
-    ShowGroupPicture(this, subjectGroups().contains(chosen) ? chosen : QString());
+    ShowGroupPicture(this, scale_, subjectGroups().contains(chosen) ? chosen : QString());
 }
 
 bool FrmCode::eventFilter(QObject* watched, QEvent* event)
@@ -244,8 +249,7 @@ bool FrmCode::eventFilter(QObject* watched, QEvent* event)
 void FrmCode::Form_Load()
 {
     ApplyTheme(this, text1_->text(), ThemeTable::Standard);
-    subjects().commitRow();
-    subjects().refresh();
+    showReadFailure(subjects_.showAll());
     rebindGrid();
     setUpNameList(dataCombo6_, SubjectColumn::FirstName);
     setUpNameList(dataCombo1_, SubjectColumn::LastName);
@@ -274,13 +278,29 @@ void FrmCode::DataCombo6_Change()
 
 void FrmCode::filterGrid(const QString& column, const QString& value)
 {
-    subjects().setFilter(column, value);
+    showReadFailure(subjects_.filter(column, value));
     rebindGrid();
 }
 
 void FrmCode::rebindGrid()
 {
-    gridModel_->show(subjects());
+    gridModel_->show(subjects_);
+    text2_->setText(subjects_.firstRow(SubjectColumn::Id));
+}
+
+// The first result row, as the report's rows start.
+void FrmCode::showFirstResult()
+{
+    ResultStore::Sheet first;
+    showReadFailure(ResultStore::firstResult(&first));
+    text3_->setText(first.resultId);
+}
+
+void FrmCode::showReadFailure(const Failure& failure)
+{
+    if (failure)
+        FailureText::showDetail(
+            QStringLiteral("فهرست آزمودنی‌ها خوانده نشد."), failure);
 }
 
 // Blanking a selector from here does not run its own filtering.
@@ -298,10 +318,10 @@ void FrmCode::Command1_Click()
     if (!clinic().refresh())
         return;
     const QString group = combo3_->currentText();
-    results().setFilter(SubjectColumn::Group, group);
-    PrintResultReport(this, results(), clinic().field(SettingsColumn::Name),
+    PrintResultReport(this, scale_, ResultRows::ofGroup(group),
+                      clinic().field(SettingsColumn::Name),
                       clinic().field(SettingsColumn::Address));
-    results().refresh();
+    showFirstResult();
 }
 
 // Exports the group the group selector names, or every group.

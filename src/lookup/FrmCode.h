@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/SubjectPages.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -7,25 +9,26 @@ class QComboBox;
 class QLineEdit;
 class QTableView;
 class RecordSet;
-class RecordSetGridModel;
+class SubjectGridModel;
+struct Questionnaire;
 
 // The code finder: the enrolled subjects in a grid, narrowed to the exact first name, family
 // name or group that the operator last chose, the result report of one group, and the export
-// of the administrations to a file.
+// of the administrations to a file; results and pictures by the scale given.
 class FrmCode : public QWidget
 {
     Q_OBJECT
 
   public:
+    // By the standard scale.
     explicit FrmCode(QWidget* parent = nullptr);
+    explicit FrmCode(const Questionnaire& scale, QWidget* parent = nullptr);
     ~FrmCode() override;
 
-    // The record sets Adodc1 (Theme), Adodc2 (IDE, the grid's rows), Adodc3 (Print1) and
-    // Adodc4 (the clinic's name and address, for the report's heading).
+    // The record sets Adodc1 (Theme) and Adodc2 (the clinic's name and address, for the
+    // report's heading).
     RecordSet& settings() const { return *adodc_.at(0); }
-    RecordSet& subjects() const { return *adodc_.at(1); }
-    RecordSet& results() const { return *adodc_.at(2); }
-    RecordSet& clinic() const { return *adodc_.at(3); }
+    RecordSet& clinic() const { return *adodc_.at(1); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,12 +55,18 @@ class FrmCode : public QWidget
     void CmdExport_Click();
     void filterGrid(const QString& column, const QString& value);
     void rebindGrid();
+    void showFirstResult();
+    void showReadFailure(const Failure& failure);
     static void blank(QComboBox* combo);
 
+    const Questionnaire& scale_;
+    SubjectPages::Rows subjects_; // the grid's rows, as the selector last used chose them
     QList<RecordSet*> adodc_;
     QLineEdit* text1_ = nullptr;
+    QLineEdit* text2_ = nullptr; // shows the ID of the grid's first row
+    QLineEdit* text3_ = nullptr; // shows the ID of the first result row
     QTableView* dataGrid1_ = nullptr;
-    RecordSetGridModel* gridModel_ = nullptr;
+    SubjectGridModel* gridModel_ = nullptr;
     QComboBox* dataCombo6_ = nullptr;
     QComboBox* dataCombo1_ = nullptr;
     QComboBox* combo3_ = nullptr;

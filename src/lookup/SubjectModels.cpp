@@ -1,69 +1,44 @@
 #include "lookup/SubjectModels.h"
 
-#include "data/DataFailure.h"
-#include "data/RecordSet.h"
-#include "data/Schema.h"
+#include "data/SubjectPages.h"
+#include "ui/FailureText.h"
 
 #include <QCollator>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-// Runs a read; a failure is told to the user as every failed read is.
-bool execute(QSqlQuery& query, Database::File file, const QString& table)
+// A failed read of the subjects, told as every failed read is.
+bool told(const Failure& failure)
 {
-    if (query.exec())
-        return true;
-    Database::noteFailure(file, query.lastError());
-    DataFailure::report(Database::failureText(
-        file, QStringLiteral("خواندن اطلاعات از جدول «%1» ممکن نشد.").arg(table),
-        query.lastError().text()));
-    return false;
+    if (failure)
+        FailureText::showDetail(
+            QStringLiteral("فهرست آزمودنی‌ها خوانده نشد."), failure);
+    return !failure;
 }
 
-// The texts a read gives, in Persian order (none when it failed).
-QStringList valuesOf(QSqlQuery&& query, Database::File file, const QString& table)
+// The values read, in Persian order (none when the read failed).
+QStringList inPersianOrder(const Failure& failure, QStringList values)
 {
-    QStringList values;
-    if (!execute(query, file, table))
-        return values;
-    while (query.next())
-        values << query.value(0).toString();
+    if (!told(failure))
+        return {};
     sortPersian(values);
     return values;
 }
 
-// The distinct values of an indexed column in ascending order, found by stepping from one value
-// to the next through the index (one seek a value) rather than reading every row. first is the
-// condition on the first value, next an extra condition on the following ones; "%1" in either
-// stands for the column.
-QString distinctValuesSql(const QString& column, const QString& table, const QString& first,
-                          const QString& next)
-{
-    const QString c = Schema::quoted(column);
-    const QString t = Schema::quoted(table);
-    return QStringLiteral("WITH RECURSIVE v(x) AS (SELECT min(%1) FROM %2 WHERE %1 %3 "
-                          "UNION ALL SELECT (SELECT min(%1) FROM %2 WHERE %1 > v.x%4) FROM v "
-                          "WHERE v.x IS NOT NULL) SELECT x FROM v WHERE x IS NOT NULL")
-        .arg(c, t, QString(first).replace(QLatin1String("%1"), c),
-             QString(next).replace(QLatin1String("%1"), c));
-}
-
 } // namespace
 
-RecordSetGridModel::RecordSetGridModel(const QStringList& columns, const QStringList& headings,
-                                       QObject* parent)
+SubjectGridModel::SubjectGridModel(const QStringList& columns, const QStringList& headings,
+                                   QObject* parent)
     : QAbstractTableModel(parent), columns_(columns), headings_(headings)
 {}
 
-bool RecordSetGridModel::show(const RecordSet& records)
+bool SubjectGridModel::show(const SubjectPages::Rows& rows)
 {
     beginResetModel();
-    records_ = &records;
+    source_ = &rows;
     lastKey_ = QVariant();
     bool ok = false;
     rows_ = nextPage(&ok);
@@ -71,36 +46,26 @@ bool RecordSetGridModel::show(const RecordSet& records)
     return ok;
 }
 
-QList<QVariantList> RecordSetGridModel::nextPage(bool* ok)
+QList<QVariantList> SubjectGridModel::nextPage(bool* ok)
 {
-    QList<QVariantList> page;
-    QSqlQuery query;
-    if (records_)
-        query = records_->selectPage(columns_, lastKey_, PageRows);
-    *ok = query.isActive();
-    while (query.next()) {
-        lastKey_ = query.value(0);
-        QVariantList row;
-        row.reserve(columns_.size());
-        for (int i = 1; i <= columns_.size(); ++i)
-            row << query.value(i);
-        page << row;
-    }
-    more_ = page.size() == PageRows;
-    return page;
+    SubjectPages::Page page;
+    *ok = source_ && told(source_->page(columns_, lastKey_, PageRows, &page));
+    lastKey_ = page.lastKey;
+    more_ = page.rows.size() == PageRows;
+    return page.rows;
 }
 
-int RecordSetGridModel::rowCount(const QModelIndex& parent) const
+int SubjectGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());
 }
 
-int RecordSetGridModel::columnCount(const QModelIndex& parent) const
+int SubjectGridModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
-QVariant RecordSetGridModel::data(const QModelIndex& index, int role) const
+QVariant SubjectGridModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid) ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
@@ -108,7 +73,7 @@ QVariant RecordSetGridModel::data(const QModelIndex& index, int role) const
     return rows_[index.row()][index.column()];
 }
 
-QVariant RecordSetGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant SubjectGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         section < headings_.size())
@@ -116,12 +81,12 @@ QVariant RecordSetGridModel::headerData(int section, Qt::Orientation orientation
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool RecordSetGridModel::canFetchMore(const QModelIndex& parent) const
+bool SubjectGridModel::canFetchMore(const QModelIndex& parent) const
 {
     return !parent.isValid() && more_;
 }
 
-void RecordSetGridModel::fetchMore(const QModelIndex& parent)
+void SubjectGridModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent))
         return;
@@ -135,35 +100,23 @@ void RecordSetGridModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
-DistinctValuesModel::DistinctValuesModel(const RecordSet& records, const QString& column,
-                                         QObject* parent)
+DistinctValuesModel::DistinctValuesModel(const QString& column, QObject* parent)
     : QStringListModel(parent)
 {
-    QSqlQuery query(Database::connection(records.file()));
-    query.prepare(distinctValuesSql(records.canonicalColumn(column), records.table(),
-                                    QStringLiteral("IS NOT NULL"), QStringLiteral("")));
-    setStringList(valuesOf(std::move(query), records.file(), records.table()));
+    QStringList values;
+    const Failure failure = SubjectPages::distinctValues(column, &values);
+    setStringList(inPersianOrder(failure, values));
 }
 
-PrefixValuesModel::PrefixValuesModel(const RecordSet& records, const QString& column,
-                                     QObject* parent)
-    : QStringListModel(parent), file_(records.file()), table_(records.table()),
-      column_(records.canonicalColumn(column))
+PrefixValuesModel::PrefixValuesModel(const QString& column, QObject* parent)
+    : QStringListModel(parent), column_(column)
 {}
 
 void PrefixValuesModel::setPrefix(const QString& prefix)
 {
-    // Every text with the prefix sorts below the prefix followed by the last code point.
-    const QString below = Database::isServer(file_) ? QStringLiteral("< ? || chr(1114111)")
-                                                    : QStringLiteral("< ? || char(1114111)");
-    QSqlQuery query(Database::connection(file_));
-    query.prepare(distinctValuesSql(column_, table_, QStringLiteral(">= ? AND %1 ") + below,
-                                    QStringLiteral(" AND %1 ") + below) +
-                  QStringLiteral(" LIMIT %1").arg(Offered));
-    query.addBindValue(prefix);
-    query.addBindValue(prefix);
-    query.addBindValue(prefix);
-    setStringList(valuesOf(std::move(query), file_, table_));
+    QStringList values;
+    const Failure failure = SubjectPages::valuesWithPrefix(column_, prefix, Offered, &values);
+    setStringList(inPersianOrder(failure, values));
 }
 
 void sortPersian(QStringList& texts)

@@ -1,18 +1,17 @@
 #pragma once
 
-#include "data/Database.h"
-
 #include <QAbstractTableModel>
-#include <QPointer>
 #include <QStringList>
 #include <QStringListModel>
+#include <QVariant>
 
-class RecordSet;
+namespace SubjectPages {
+class Rows;
+}
 
-// The visible rows of a record set, as currently filtered, for a grid: read from the database
-// a page at a time as the grid scrolls (each page after the last row number read), never copied
-// whole. Read-only.
-class RecordSetGridModel : public QAbstractTableModel
+// The subjects chosen, for a grid: read from the store a page at a time as the grid scrolls
+// (each page after the last row read), never copied whole. Read-only. A failed read is told.
+class SubjectGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 
@@ -20,11 +19,11 @@ class RecordSetGridModel : public QAbstractTableModel
     static constexpr int PageRows = 256;
 
     // The columns shown and their headings, in order.
-    RecordSetGridModel(const QStringList& columns, const QStringList& headings,
-                       QObject* parent = nullptr);
+    SubjectGridModel(const QStringList& columns, const QStringList& headings,
+                     QObject* parent = nullptr);
 
-    // Reads the record set's rows again, with its current filter, in table order.
-    bool show(const RecordSet& records);
+    // Reads the chosen rows again, in table order; they must outlive the model's reads.
+    bool show(const SubjectPages::Rows& rows);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -41,25 +40,26 @@ class RecordSetGridModel : public QAbstractTableModel
 
     QStringList columns_;
     QStringList headings_;
-    QPointer<const RecordSet> records_;
+    const SubjectPages::Rows* source_ = nullptr;
     QList<QVariantList> rows_;
     QVariant lastKey_;
     bool more_ = false;
 };
 
-// Each value of a column of a table once, in Persian alphabetical order: the entries of a
-// drop-down list. The database gives them in code-point order (through the column's index,
-// one seek a value) and they are sorted here, so the files need no ordering of their own.
+// Each value of a column of the subjects once, in Persian alphabetical order: the entries of a
+// drop-down list. The store gives them in code-point order (through the column's index, one
+// seek a value) and they are sorted here, so the files need no ordering of their own.
 class DistinctValuesModel : public QStringListModel
 {
     Q_OBJECT
 
   public:
-    DistinctValuesModel(const RecordSet& records, const QString& column, QObject* parent = nullptr);
+    explicit DistinctValuesModel(const QString& column, QObject* parent = nullptr);
 };
 
-// The first values of a column, each once and in Persian alphabetical order, that begin with a
-// prefix: what a completer offers while the operator types, read through the column's index.
+// The first values of a column of the subjects, each once and in Persian alphabetical order, that
+// begin with a prefix: what a completer offers while the operator types, read through the column's
+// index.
 class PrefixValuesModel : public QStringListModel
 {
     Q_OBJECT
@@ -67,13 +67,11 @@ class PrefixValuesModel : public QStringListModel
   public:
     static constexpr int Offered = 50;
 
-    PrefixValuesModel(const RecordSet& records, const QString& column, QObject* parent = nullptr);
+    explicit PrefixValuesModel(const QString& column, QObject* parent = nullptr);
 
     void setPrefix(const QString& prefix);
 
   private:
-    Database::File file_;
-    QString table_;
     QString column_;
 };
 

@@ -1,13 +1,12 @@
 #include "report/DataRPrint.h"
 
 #include "calendar/SolarHijriDate.h"
-#include "questionnaire/Questionnaires.h"
+#include "data/LatestResults.h"
 #include "text/LatinRuns.h"
 #include "ui/Fonts.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QSqlQuery>
 #include <QVarLengthArray>
 #include <QtMath>
 
@@ -20,9 +19,8 @@ constexpr int ReportHeaderHeight = 1830;
 constexpr int PageHeaderHeight = 510;
 constexpr int DetailHeight = 378;
 constexpr int ReportFooterHeight = 387;
-// The code's column, whose text is never cut; the first answer among a row's columns.
+// The code's column, whose text is never cut.
 constexpr int CodeColumn = 1;
-constexpr int FirstAnswer = 5;
 constexpr double TwipsPerInch = 1440.0;
 // Free text stands this far inside its place; the text of a grid cell stands further from the
 // cell's rules, so that it never touches them.
@@ -72,19 +70,6 @@ QFont inTwips(QFont font)
     return font;
 }
 
-const Questionnaire& scale()
-{
-    return Questionnaires::standard();
-}
-
-// What the comment of an administration with unanswered items says in place of a band.
-QString incompleteNote(int answered)
-{
-    return QStringLiteral("آزمون ناقص: %1 پرسش از %2 پاسخ داده شده")
-        .arg(answered)
-        .arg(scale().itemCount());
-}
-
 } // namespace
 
 // One detail line: its texts right to left, and the code broken over lines when it must be.
@@ -95,10 +80,19 @@ struct DataRPrint::DetailLine
     int height = DetailHeight;
 };
 
-DataRPrint::DataRPrint()
+DataRPrint::DataRPrint(const Questionnaire& scale)
     : headingFont_(inTwips(Fonts::nazanin(11))), detailFont_(inTwips(Fonts::nazanin(11, false))),
-      titleFont_(inTwips(Fonts::titr(14))), clinicFont_(inTwips(Fonts::titr(16))), scorer_(scale())
+      titleFont_(inTwips(Fonts::titr(14))), clinicFont_(inTwips(Fonts::titr(16))), scale_(scale),
+      scorer_(scale)
 {}
+
+// What the comment of an administration with unanswered items says in place of a band.
+QString DataRPrint::incompleteNote(int answered) const
+{
+    return QStringLiteral("آزمون ناقص: %1 پرسش از %2 پاسخ داده شده")
+        .arg(answered)
+        .arg(scale_.itemCount());
+}
 
 void DataRPrint::setClinic(const QString& name, const QString& address)
 {
@@ -106,7 +100,7 @@ void DataRPrint::setClinic(const QString& name, const QString& address)
     clinicAddress_ = address;
 }
 
-bool DataRPrint::print(QPainter& painter, QPagedPaintDevice& device, QSqlQuery& rows,
+bool DataRPrint::print(QPainter& painter, QPagedPaintDevice& device, LatestResults& rows,
                        const std::function<bool(int drawn)>& keepGoing)
 {
     rowCounter_ = 0;
@@ -119,8 +113,9 @@ bool DataRPrint::print(QPainter& painter, QPagedPaintDevice& device, QSqlQuery& 
     placeOnPage(painter, device);
     drawReportHeader(painter);
     drawPageHeader(painter);
-    while (rows.next()) {
-        const DetailLine line = detailOf(painter, rows);
+    ResultLine row;
+    while (rows.next(&row)) {
+        const DetailLine line = detailOf(painter, row);
         if (!ensureRoom(painter, device, line.height))
             return false;
         drawDetail(painter, line);
@@ -166,8 +161,8 @@ void DataRPrint::drawReportHeader(QPainter& painter)
     painter.fillRect(QRect(0, y_, ReportWidth, 1827), QColor(192, 192, 192));
     drawText(painter, {1386, 6105}, y_ + 189, 510, clinicName_, clinicFont_, Qt::AlignCenter,
              Qt::RightToLeft);
-    drawText(painter, {1449, 6105}, y_ + 882, 510, Questionnaires::standard().reportTitle,
-             titleFont_, Qt::AlignCenter, Qt::LeftToRight);
+    drawText(painter, {1449, 6105}, y_ + 882, 510, scale_.reportTitle, titleFont_, Qt::AlignCenter,
+             Qt::LeftToRight);
     y_ += ReportHeaderHeight;
 }
 
@@ -190,20 +185,15 @@ QString DataRPrint::myf_Format()
 
 // The line of a result row: its number, the subject, and the score and band of the latest
 // answers (how many were answered, when not all).
-DataRPrint::DetailLine DataRPrint::detailOf(QPainter& painter, const QSqlQuery& row)
+DataRPrint::DetailLine DataRPrint::detailOf(QPainter& painter, const ResultLine& row)
 {
     DetailLine line;
-    line.values << myf_Format();
-    for (int i = CodeColumn; i < FirstAnswer; ++i)
-        line.values << row.value(i).toString();
-    QStringList answers;
-    for (int item = 0; item < scale().itemCount(); ++item)
-        answers << row.value(FirstAnswer + item).toString();
-    const int score = scorer_.score(answers);
-    const int answered = scale().answeredCount(answers);
+    line.values << myf_Format() << row.code << row.firstName << row.lastName << row.group;
+    const int score = scorer_.score(row.answers);
+    const int answered = scale_.answeredCount(row.answers);
     line.values << QString::number(score)
-                << (answered == scale().itemCount() ? scale().bandText(score)
-                                                    : incompleteNote(answered));
+                << (answered == scale_.itemCount() ? scale_.bandText(score)
+                                                   : incompleteNote(answered));
     const QString& code = line.values.at(CodeColumn);
     const QRectF codeCell = cellText(CodeColumn, 0, DetailHeight);
     const CellStyle& codeStyle = detailCells_[std::size_t{CodeColumn}].style();

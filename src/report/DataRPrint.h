@@ -12,7 +12,8 @@
 class QPagedPaintDevice;
 class QPainter;
 class QRectF;
-class QSqlQuery;
+class LatestResults;
+struct ResultLine;
 
 // The result report: a report header with the clinic's name and the title, the column
 // headings at the top of every page, one numbered line per result row and a report footer
@@ -21,20 +22,19 @@ class QSqlQuery;
 class DataRPrint
 {
   public:
-    DataRPrint();
+    explicit DataRPrint(const Questionnaire& scale);
 
     void setClinic(const QString& name, const QString& address);
 
-    // Draws the whole report, all pages, with a painter begun on the device. The rows carry
-    // the columns of LatestResults::select(): the row key, Code, FName, LName, Group and the
-    // subject's latest answers. Each line shows the score of those answers, as the scoring screen
-    // counts it, with its band; an incomplete administration shows, in place of the band, how
-    // many items were answered. A code is never cut: one too long for its cell is broken over
-    // more lines, and its line is taller. Lines are
-    // numbered from 1. After each detail line keepGoing (when given) is told how many lines are
-    // drawn; when it answers false the report stops there. Returns false when the device refused
-    // a new page or the report was stopped.
-    bool print(QPainter& painter, QPagedPaintDevice& device, QSqlQuery& rows,
+    // Draws the whole report, all pages, with a painter begun on the device, one line per row:
+    // the subject and its latest answers, scored by the scale. Each line shows the score of those
+    // answers, as the scoring screen counts it, with its band; an incomplete administration shows,
+    // in place of the band, how many items were answered. A code is never cut: one too long for its
+    // cell is broken over more lines, and its line is taller. Lines are numbered from 1. After each
+    // detail line keepGoing (when given) is told how many lines are drawn; when it answers false
+    // the report stops there. Returns false when the device refused a new page or the report was
+    // stopped.
+    bool print(QPainter& painter, QPagedPaintDevice& device, LatestResults& rows,
                const std::function<bool(int drawn)>& keepGoing = {});
 
     // The number shown on the last detail line printed.
@@ -52,7 +52,8 @@ class DataRPrint
     void drawReportHeader(QPainter& painter);
     void drawPageHeader(QPainter& painter);
     struct DetailLine;
-    DetailLine detailOf(QPainter& painter, const QSqlQuery& row);
+    DetailLine detailOf(QPainter& painter, const ResultLine& row);
+    QString incompleteNote(int answered) const;
     void drawDetail(QPainter& painter, const DetailLine& line);
     void drawReportFooter(QPainter& painter);
     void drawRules(QPainter& painter, int top, int height, bool withTop);
@@ -70,5 +71,6 @@ class DataRPrint
     QFont titleFont_;
     QFont clinicFont_;
     std::vector<CellTextCache> detailCells_; // one per column, for one report
+    const Questionnaire& scale_;
     QuestionnaireScorer scorer_;
 };

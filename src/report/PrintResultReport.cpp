@@ -1,8 +1,7 @@
 #include "report/PrintResultReport.h"
 
-#include "data/Columns.h"
 #include "data/LatestResults.h"
-#include "data/RecordSet.h"
+#include "questionnaire/Questionnaire.h"
 #include "report/DataRPrint.h"
 #include "report/ReportDestination.h"
 #include "report/ReportProgress.h"
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QSqlQuery>
 #include <QTextOption>
 
 namespace {
@@ -32,20 +30,20 @@ void tellFailure(QWidget* owner, const QString& reason)
 // Draws the report onto the destination, showing progress over owner when it is long; returns
 // the reason when it fails. A report stopped by the operator fails with no reason and leaves
 // nothing behind.
-QString printOnto(QWidget* owner, ReportDestination& destination, const RecordSet& rows,
+QString printOnto(QWidget* owner, ReportDestination& destination, LatestResults& rows,
                   DataRPrint& report, bool* stopped)
 {
-    const int total = rows.recordCount();
-    QString readFailure;
-    QSqlQuery query = LatestResults::select(rows, &readFailure);
-    if (!readFailure.isEmpty())
-        return readFailure;
+    const int total = rows.count();
+    if (const Failure failure = rows.failure())
+        return QStringLiteral(
+                   "نتیجه‌ها از پایگاه داده خوانده نشد.\n") +
+               failure.detail;
     QPainter painter;
     if (!destination.begin(painter))
         return destination.error();
     ReportProgress progress(owner, total);
     const auto keepGoing = [&progress](int drawn) { return progress.advance(drawn); };
-    if (!report.print(painter, destination.printer(), query, keepGoing) || !progress.finish()) {
+    if (!report.print(painter, destination.printer(), rows, keepGoing) || !progress.finish()) {
         destination.printer().abort(); // nothing half-printed; a partial PDF is dropped
         painter.end();
         *stopped = progress.stopped();
@@ -104,11 +102,11 @@ void drawTextAndPicture(QPainter& painter, const QRect& page, const QString& hea
 
 } // namespace
 
-ReportOutcome PrintTextAndPicture(QWidget* owner, const QString& heading,
-                                  const QList<PrintedField>& fields, const QStringList& lines,
-                                  const QImage& picture)
+ReportOutcome PrintTextAndPicture(QWidget* owner, const Questionnaire& scale,
+                                  const QString& heading, const QList<PrintedField>& fields,
+                                  const QStringList& lines, const QImage& picture)
 {
-    ReportDestination destination;
+    ReportDestination destination(scale.shortName);
     QPainter painter;
     QString failure;
     if (!destination.begin(painter)) {
@@ -129,14 +127,15 @@ ReportOutcome PrintTextAndPicture(QWidget* owner, const QString& heading,
     return {true, destination.pdfPath(), static_cast<int>(lines.size())};
 }
 
-ReportOutcome PrintResultReport(QWidget* owner, const RecordSet& rows, const QString& clinicName,
-                                const QString& clinicAddress)
+ReportOutcome PrintResultReport(QWidget* owner, const Questionnaire& scale, const ResultRows& rows,
+                                const QString& clinicName, const QString& clinicAddress)
 {
-    DataRPrint report;
+    DataRPrint report(scale);
     report.setClinic(clinicName, clinicAddress);
-    ReportDestination destination;
+    ReportDestination destination(scale.shortName);
+    LatestResults results(rows, scale);
     bool stopped = false;
-    const QString failure = printOnto(owner, destination, rows, report, &stopped);
+    const QString failure = printOnto(owner, destination, results, report, &stopped);
     if (stopped)
         return {};
     if (!failure.isEmpty()) {

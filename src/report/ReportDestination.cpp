@@ -3,7 +3,6 @@
 #include "calendar/SolarHijriDate.h"
 #include "data/DurableFile.h"
 #include "data/ProgramPaths.h"
-#include "questionnaire/Questionnaires.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -16,7 +15,8 @@ namespace {
 constexpr int NameAttempts = 100;
 }
 
-ReportDestination::ReportDestination() : toPdf_(!hasDefaultPrinter())
+ReportDestination::ReportDestination(const QString& documentName)
+    : documentName_(documentName), toPdf_(!hasDefaultPrinter())
 {
     if (toPdf_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -27,7 +27,7 @@ ReportDestination::ReportDestination() : toPdf_(!hasDefaultPrinter())
             std::make_unique<QPrinter>(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     }
     printer_->setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
-    printer_->setDocName(Questionnaires::standard().shortName);
+    printer_->setDocName(documentName_);
 }
 
 ReportDestination::~ReportDestination() = default;
@@ -90,12 +90,12 @@ bool ReportDestination::preparePdf()
     return true;
 }
 
-QString ReportDestination::datedName(int attempt)
+QString ReportDestination::datedName(int attempt) const
 {
     const QDateTime now = QDateTime::currentDateTime();
-    QString name = QStringLiteral("%1-%2-%3")
-                       .arg(Questionnaires::standard().shortName, SolarHijriDate(now, 4),
-                            now.toString(QStringLiteral("HHmmss")));
+    QString name =
+        QStringLiteral("%1-%2-%3")
+            .arg(documentName_, SolarHijriDate(now, 4), now.toString(QStringLiteral("HHmmss")));
     if (attempt > 1)
         name += QStringLiteral("-%1").arg(attempt);
     return name + QStringLiteral(".pdf");

@@ -11,11 +11,12 @@ class QTemporaryFile;
 // Where a report is printed: straight to the default printer, with no dialog; or, when the
 // machine has none (or SENVORA_NO_PRINTER is set), into a PDF file in Reports/ of the program
 // folder. The PDF is written to a temporary file and takes its dated, unique name only when
-// it is complete; it is readable by its owner only.
+// it is complete; it is readable by its owner only. The document's name (the scale's short
+// name) names the print job and begins the file's name.
 class ReportDestination
 {
   public:
-    ReportDestination();
+    explicit ReportDestination(const QString& documentName = QStringLiteral("report"));
     ~ReportDestination();
     ReportDestination(const ReportDestination&) = delete;
     ReportDestination& operator=(const ReportDestination&) = delete;
@@ -39,8 +40,9 @@ class ReportDestination
     bool preparePdf();
     bool placePdf();
     static QString reportsFolder();
-    static QString datedName(int attempt);
+    QString datedName(int attempt) const;
 
+    QString documentName_;
     bool toPdf_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QTemporaryFile> partial_;

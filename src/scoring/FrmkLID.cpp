@@ -3,23 +3,22 @@
 #include "appearance/ApplyTheme.h"
 #include "appearance/ThemeBox.h"
 #include "data/Adodcs.h"
-#include "data/AuditTrail.h"
 #include "data/Columns.h"
-#include "data/DataFailure.h"
+#include "data/LatestResults.h"
 #include "data/RecordSet.h"
-#include "data/Transaction.h"
-#include "history/FrmHistory.h"
 #include "questionnaire/Questionnaires.h"
 #include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/EvenlyWrappedLabel.h"
+#include "ui/FailureText.h"
 #include "ui/HiddenBox.h"
 #include "ui/InputBox.h"
 #include "ui/Notice.h"
 #include "ui/SubjectFields.h"
 #include "ui/TimedMessage.h"
 #include "ui/Twips.h"
+#include "ui/WindowRequests.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -27,11 +26,6 @@
 #include <QPushButton>
 
 namespace {
-
-const Questionnaire& scale()
-{
-    return Questionnaires::standard();
-}
 
 // The names of the subject panel's boxes, in the order of subjectFields().
 const QStringList& subjectBoxNames()
@@ -55,7 +49,10 @@ Label* plainLabel(QWidget* parent, const QString& name, const QString& text, QRe
 
 } // namespace
 
-FrmkLID::FrmkLID(QWidget* parent) : QWidget(parent, Qt::Window)
+FrmkLID::FrmkLID(QWidget* parent) : FrmkLID(Questionnaires::standard(), parent) {}
+
+FrmkLID::FrmkLID(const Questionnaire& scale, QWidget* parent)
+    : QWidget(parent, Qt::Window), scale_(scale), scoring_(scale)
 {
     setObjectName(QStringLiteral("FrmkLID"));
     setWindowTitle(QStringLiteral("کليد گذاري"));
@@ -67,17 +64,22 @@ FrmkLID::FrmkLID(QWidget* parent) : QWidget(parent, Qt::Window)
     buildButtons();
     for (RecordSet* records : adodc_)
         records->refresh();
+    // Until a search, the first stored rows are shown; nothing is written.
+    ResultStore::Sheet first;
+    if (const Failure failure = scoring_.firstRows(&first))
+        FailureText::showDetail(
+            QStringLiteral("اطلاعات آزمودنی‌ها خوانده نشد."), failure);
+    showAnswers(first.answers);
+    showSubject(first);
+    showStoredResult(first);
     Form_Load();
 }
 
 void FrmkLID::buildRecordSets()
 {
     using File = Database::File;
-    adodc_ = makeAdodcs(this, {{File::Settings, TableName::Settings},
-                               {File::Subjects, TableName::Answers},
-                               {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results},
-                               {File::Clinic, TableName::Clinic}});
+    adodc_ = makeAdodcs(this,
+                        {{File::Settings, TableName::Settings}, {File::Clinic, TableName::Clinic}});
     text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
     text13_ = hiddenBox(this, QStringLiteral("Text13"));
     clinic().bind(text13_, SettingsColumn::Name);
@@ -105,7 +107,7 @@ void FrmkLID::buildSubjectPanel()
         box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         Accessible::describe(box, field.spokenName, field.description);
         boxCaption(field.caption, box, twipsRect(3000, top, 1560, 340));
-        subjects().bind(box, field.column);
+        subjectBoxes_.append(box);
         top += 380;
     }
     frame5_->findChild<QLineEdit*>(QStringLiteral("Text6"))->setMaxLength(3);
@@ -115,7 +117,7 @@ void FrmkLID::buildSubjectPanel()
 void FrmkLID::buildAnswerBoxes()
 {
     constexpr int step = 660;
-    for (int item = 1; item <= scale().itemCount(); ++item) {
+    for (int item = 1; item <= scale_.itemCount(); ++item) {
         const bool firstRow = item <= 7;
         const int count = firstRow ? 7 : 8;
         const int index = firstRow ? item - 1 : item - 8;
@@ -131,7 +133,6 @@ void FrmkLID::buildAnswerBoxes()
         Accessible::describe(
             box, QStringLiteral("پاسخ پرسش %1").arg(item),
             QStringLiteral("پاسخ ثبت‌شده آزمودنی به پرسش %1").arg(item));
-        answers().bind(box, Questionnaire::answerColumn(item));
         txt3_.append(box);
     }
 }
@@ -149,7 +150,6 @@ void FrmkLID::buildScoreArea()
         txt6_, QStringLiteral("نمره افسردگی"),
         QStringLiteral(
             "نمره کل آزمودنی؛ نتیجه آزمون از روی آن نوشته می‌شود"));
-    results().bind(txt6_, ResultColumn::Score);
     // The band texts are long: their lines share the words, none left alone on a line.
     bandLabel_ = plainLabel<EvenlyWrappedLabel>(
         this, QStringLiteral("SkinLabel1(2)"), QStringLiteral("0"), twipsRect(120, 960, 4320, 900));
@@ -159,9 +159,7 @@ void FrmkLID::buildScoreArea()
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
     }
-    results().bind(label1_, ResultColumn::Comment);
     connect(txt6_, &QLineEdit::textEdited, this, &FrmkLID::Txt6_Change);
-    connect(&results(), &RecordSet::currentRowChanged, this, &FrmkLID::showStoredBand);
 }
 
 void FrmkLID::buildButtons()
@@ -194,14 +192,11 @@ void FrmkLID::buildButtons()
           QStringLiteral(
               "همه اجراهای آزمون و تغییرات این آزمودنی را نشان می‌دهد")}});
     // The history of the subject shown, from its search on: a print leaves it shown.
+    history_ = history;
     history->setEnabled(false);
-    connect(text5_, &QLineEdit::textChanged, history, [this, history](const QString& code) {
-        if (!code.isEmpty())
-            shownSubject_ = code;
-        history->setEnabled(!shownSubject_.isEmpty());
+    connect(history, &QPushButton::clicked, this, [this] {
+        emit WindowRequests::instance().subjectHistoryWanted(shownSubject_, scale_.id, this);
     });
-    connect(history, &QPushButton::clicked, this,
-            [this] { ShowSubjectHistory(this, shownSubject_); });
 }
 
 void FrmkLID::Form_Load()
@@ -227,82 +222,86 @@ void FrmkLID::SearchSubject()
         TimedMessage(this, NoticeText::CodeMissing);
         return;
     }
-    // A subject that could not be read is not "not found": one box says what failed.
-    if (!DataFailure::readOrTell(
-            QStringLiteral("اطلاعات آزمودنی خوانده نشد و نمره او محاسبه نشد."),
-            [this, &code] { return answers().refresh() && answers().setCodeFilter(code); }))
-        return;
-    if (!answers().hasRows()) {
+    ScoringOutcome found = scoring_.find(code);
+    if (found.failure.kind == Failure::Kind::NotFound) {
+        showAnswers({});
         TimedMessage(this, NoticeText::NoSuchSubject);
         return;
     }
-    warnAboutUnansweredItems();
-    // The code as stored, whatever the script of the digits typed: the rows, the trail and the
-    // history are the found subject's.
-    const QString stored = answers().filterValue();
-    subjects().setFilter(SubjectColumn::Code, stored);
-    results().setFilter(SubjectColumn::Code, stored);
-    text5_->setText(stored);
-    scoreAnswers();
+    // A subject that could not be read is not "not found": one box says what failed.
+    if (found.failure) {
+        FailureText::showDetail(QStringLiteral("اطلاعات آزمودنی خوانده نشد و نمره او محاسبه نشد."),
+                                found.failure);
+        return;
+    }
+    showAnswers(found.sheet.answers);
+    warnAboutUnansweredItems(found);
+    // The subject as stored, whatever the script of the digits typed: the rows, the trail and
+    // the history are the found subject's.
+    showSubject(found.sheet);
+    showStoredResult(found.sheet);
+    setSearched(found.sheet.code);
+    storeScore(found);
 }
 
-void FrmkLID::warnAboutUnansweredItems()
+void FrmkLID::warnAboutUnansweredItems(const ScoringOutcome& found)
 {
     QString unansweredList;
-    for (int item = 1; item <= scale().itemCount(); ++item) {
-        if (txt3_.at(item - 1)->text().isEmpty())
-            unansweredList += QLatin1Char(' ') + QString::number(item) + QStringLiteral("  ");
-    }
+    for (const int item : found.unanswered)
+        unansweredList += QLatin1Char(' ') + QString::number(item) + QStringLiteral("  ");
     if (unansweredList.isEmpty())
         return;
     Notice::warn(this, QStringLiteral("شما به سوالات زير پاسخ نداده ايد") +
                            QStringLiteral("\r\n\r\n") + unansweredList);
 }
 
-// Counts the answers that match their item's key, committing every step to the result row.
-// The steps of one search are stored together or not at all: a failure leaves the row as it
-// was and the subject unsearched. An unanswered item never matches its key.
-void FrmkLID::scoreAnswers()
+// The score of the keyed answers and its band, stored with the trail row or not at all: a
+// failure leaves the row as it was, shown so, and the subject unsearched.
+void FrmkLID::storeScore(ScoringOutcome& found)
 {
-    DataFailure::Collector failure;
-    if (storeScore(failure))
+    scoring_.store(found);
+    if (found.failure) {
+        setSearched({});
+        showStoredResult(found.sheet);
+        FailureText::showDetail(QStringLiteral("نمره آزمودنی ذخیره نشد."), found.failure);
         return;
-    const QString code = text5_->text();
-    text5_->clear();
-    results().setFilter(SubjectColumn::Code, code);
-    DataFailure::show(QStringLiteral("نمره آزمودنی ذخیره نشد.\n") + failure.message());
-}
-
-bool FrmkLID::storeScore(const DataFailure::Collector& failure)
-{
-    Transaction transaction(Database::File::Subjects);
-    if (!transaction.isActive())
-        return false;
-    const QString before = results().field(ResultColumn::Score);
-    setScore(scale().score(answers().fields(scale().answerColumns())));
-    QString problem;
-    if (!AuditTrail::append(AuditTrail::Action::Scoring, text5_->text(),
-                            AuditTrail::changes({ResultColumn::Score}, {before},
-                                                {results().field(ResultColumn::Score)}),
-                            &problem)) {
-        DataFailure::report(problem);
-        return false;
     }
-    return !failure.failed() && transaction.commit();
+    txt6_->setText(QString::number(found.score));
+    showBand(found.band);
 }
 
-void FrmkLID::setScore(int score)
-{
-    txt6_->setText(QString::number(score));
-    Txt6_Change();
-}
-
-// The band rule: the band of the score is shown and stored with it. A text that is not a
+// The band rule for a typed score: its band is shown and stored with it. A text that is not a
 // whole number 0 to 15 has no band, and none is shown or stored for it.
 void FrmkLID::Txt6_Change()
 {
-    showBand(scale().bandTextForStored(txt6_->text()));
-    results().commitRow();
+    const QString typed = txt6_->text();
+    showBand(scoring_.bandOf(typed));
+    if (resultCode_.isEmpty())
+        return;
+    if (const Failure failure = scoring_.storeTyped(resultCode_, typed))
+        FailureText::showDetail(QStringLiteral("نمره آزمودنی ذخیره نشد."), failure);
+}
+
+void FrmkLID::showAnswers(const QStringList& answers)
+{
+    for (qsizetype i = 0; i < txt3_.size(); ++i)
+        txt3_[i]->setText(answers.value(i));
+}
+
+void FrmkLID::showSubject(const ResultStore::Sheet& sheet)
+{
+    for (qsizetype i = 0; i < subjectBoxes_.size(); ++i)
+        subjectBoxes_[i]->setText(sheet.details.value(subjectFields().at(i).column));
+}
+
+// A stored result row is only shown: its score, the band of that score beside it, and its
+// stored comment below.
+void FrmkLID::showStoredResult(const ResultStore::Sheet& sheet)
+{
+    resultCode_ = sheet.resultCode;
+    txt6_->setText(sheet.score);
+    bandLabel_->setText(scoring_.bandOf(sheet.score));
+    label1_->setText(sheet.comment);
 }
 
 void FrmkLID::showBand(const QString& bandText)
@@ -311,15 +310,19 @@ void FrmkLID::showBand(const QString& bandText)
     label1_->setText(bandText);
 }
 
-// A stored row is only shown: its band beside the score, its stored comment below.
-void FrmkLID::showStoredBand()
+// The search marker shows the subject found; the history stays the last found subject's.
+void FrmkLID::setSearched(const QString& code)
 {
-    bandLabel_->setText(scale().bandTextForStored(txt6_->text()));
+    searched_ = code;
+    text5_->setText(code);
+    if (!code.isEmpty())
+        shownSubject_ = code;
+    history_->setEnabled(!shownSubject_.isEmpty());
 }
 
 void FrmkLID::Command6_Click()
 {
-    if (text5_->text().isEmpty()) {
+    if (searched_.isEmpty()) {
         TimedMessage(
             this,
             QStringLiteral(
@@ -331,6 +334,7 @@ void FrmkLID::Command6_Click()
     // that failed has been told, and nothing is printed.
     if (!clinic().refresh())
         return;
-    PrintResultReport(this, results(), text13_->text(), text16_->text());
-    text5_->clear();
+    PrintResultReport(this, scale_, ResultRows::ofSubject(searched_), text13_->text(),
+                      text16_->text());
+    setSearched({});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/Scoring.h"
+
 #include <QWidget>
 
 class QAbstractButton;
@@ -7,28 +9,26 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class RecordSet;
-namespace DataFailure {
-class Collector;
-}
+struct Questionnaire;
 
 // The scoring screen: finds a subject by code, shows the subject's details and fifteen
 // answers, warns about unanswered items, counts the keyed answers into a score with its band
-// text, stores both in the subject's result row and prints the result report.
+// text, stores both in the subject's result row and prints the result report. The scoring
+// itself is the Scoring action's; the boxes show what it found and stored.
 class FrmkLID : public QWidget
 {
     Q_OBJECT
 
   public:
+    // By the standard scale.
     explicit FrmkLID(QWidget* parent = nullptr);
+    explicit FrmkLID(const Questionnaire& scale, QWidget* parent = nullptr);
 
-    // The record sets Adodc1 (Theme), Adodc2 (Answer), Adodc3 (IDE), Adodc4 (Print1) and
-    // Adodc5 (the clinic's name and address, for the report's heading).
+    // The record sets Adodc1 (Theme) and Adodc2 (the clinic's name and address, for the
+    // report's heading).
     RecordSet& settings() const { return *adodc_.at(0); }
-    RecordSet& answers() const { return *adodc_.at(1); }
-    RecordSet& subjects() const { return *adodc_.at(2); }
-    RecordSet& results() const { return *adodc_.at(3); }
-    RecordSet& clinic() const { return *adodc_.at(4); }
-    // The search marker: the code of the subject found by the last search, empty before a
+    RecordSet& clinic() const { return *adodc_.at(1); }
+    // The search marker: shows the code of the subject found by the last search, empty before a
     // search and after a print.
     QLineEdit* searchMarker() const { return text5_; }
 
@@ -43,14 +43,19 @@ class FrmkLID : public QWidget
     void Command6_Click();
     void Command4_Click();
     void SearchSubject();
-    void warnAboutUnansweredItems();
-    void scoreAnswers();
-    bool storeScore(const DataFailure::Collector& failure);
-    void setScore(int score);
+    void warnAboutUnansweredItems(const ScoringOutcome& found);
+    void storeScore(ScoringOutcome& found);
     void Txt6_Change();
-    void showStoredBand();
+    void showAnswers(const QStringList& answers);
+    void showSubject(const ResultStore::Sheet& sheet);
+    void showStoredResult(const ResultStore::Sheet& sheet);
     void showBand(const QString& bandText);
+    void setSearched(const QString& code);
 
+    const Questionnaire& scale_;
+    Scoring scoring_;
+    QString searched_;   // the code of the subject found by the last search, until a print
+    QString resultCode_; // the code of the result row shown, which a typed score is stored in
     QList<RecordSet*> adodc_;
     QLineEdit* text1_ = nullptr;
     QLineEdit* text5_ = nullptr;
@@ -61,5 +66,7 @@ class FrmkLID : public QWidget
     QLabel* bandLabel_ = nullptr; // SkinLabel1(2)
     QLabel* label1_ = nullptr;
     QGroupBox* frame5_ = nullptr;
+    QList<QLineEdit*> subjectBoxes_; // in the order of subjectFields()
+    QAbstractButton* history_ = nullptr;
     QString shownSubject_; // the code of the subject the last successful search shows
 };

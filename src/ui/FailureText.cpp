@@ -43,4 +43,11 @@ void show(const QString& headline, const Failure& failure)
     DataFailure::show(words(headline, failure));
 }
 
+// Scoring and results.
+void showDetail(const QString& headline, const Failure& failure)
+{
+    DataFailure::show(failure.detail.isEmpty() ? headline
+                                               : headline + QLatin1Char('\n') + failure.detail);
+}
+
 } // namespace FailureText

@@ -14,4 +14,8 @@ QString words(const QString& headline, const Failure& failure);
 // Shows the worded failure in the box of failed reads and writes.
 void show(const QString& headline, const Failure& failure);
 
+// Scoring and results: the headline and, on the lines under it, the store's own words, nothing
+// added (as the scoring screen has always told its failed reads and writes).
+void showDetail(const QString& headline, const Failure& failure);
+
 } // namespace FailureText

@@ -424,7 +424,9 @@ void TestHistory::groupReportPrintsTheRetestsScore()
     }
     GroupStatistics statistics;
     QString error;
-    QVERIFY2(GroupStatistics::of(QStringLiteral("B"), &statistics, &error), qPrintable(error));
+    QVERIFY2(
+        GroupStatistics::of(Questionnaires::standard(), QStringLiteral("B"), &statistics, &error),
+        qPrintable(error));
     QCOMPARE(statistics.count, 1);
     QCOMPARE(statistics.mean, 2.0);
 
@@ -658,7 +660,7 @@ void TestHistory::groupPicture()
 
     GroupStatistics all;
     QString error;
-    QVERIFY(GroupStatistics::of(QString(), &all, &error));
+    QVERIFY(GroupStatistics::of(Questionnaires::standard(), QString(), &all, &error));
     QCOMPARE(all.count, 4);
     QCOMPARE(all.incomplete, 1);
     QCOMPARE(all.unanswered, 1);
@@ -711,7 +713,7 @@ void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
         QVERIFY(count >= 1 && incomplete == 4);
         GroupStatistics statistics;
         QString error;
-        QVERIFY2(GroupStatistics::of(group, &statistics, &error), qPrintable(error));
+        QVERIFY2(GroupStatistics::of(scale, group, &statistics, &error), qPrintable(error));
         QCOMPARE(statistics.count, count);
         QCOMPARE(statistics.incomplete, incomplete);
         QCOMPARE(statistics.perScore, expected);

@@ -2,6 +2,7 @@
 // own, none over another; the group histogram's count axis marked at whole counts only.
 
 #include "history/HistoryCharts.h"
+#include "questionnaire/Questionnaires.h"
 
 #include <QBarSeries>
 #include <QChart>
@@ -95,7 +96,7 @@ void TestHistoryCharts::everyAdministrationHasItsOwnPlaceAndLabel()
     for (qsizetype i = 0; i < moments.size(); ++i)
         administrations << administration(static_cast<int>(i + 1), moments[i], static_cast<int>(i));
     QChartView view;
-    QChart* chart = HistoryCharts::scoreOverTime(administrations);
+    QChart* chart = HistoryCharts::scoreOverTime(Questionnaires::standard(), administrations);
     layOut(view, chart, size);
 
     auto* scores = qobject_cast<QLineSeries*>(chart->series().first());

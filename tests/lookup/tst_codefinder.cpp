@@ -319,7 +319,7 @@ void TestCodeFinder::gridReadsPagesAsItScrolls()
     FrmCode screen;
     screen.show();
     auto* grid = screen.findChild<QTableView*>(QStringLiteral("DataGrid1"));
-    QCOMPARE(grid->model()->rowCount(), RecordSetGridModel::PageRows);
+    QCOMPARE(grid->model()->rowCount(), SubjectGridModel::PageRows);
     QTRY_VERIFY_WITH_TIMEOUT(scrolledToEnd(grid), 20000);
     QStringList all;
     for (int i = 1; i <= 2000; ++i)
@@ -327,7 +327,7 @@ void TestCodeFinder::gridReadsPagesAsItScrolls()
     QCOMPARE(gridCodes(screen), all);
 
     retype(screen, QStringLiteral("DataCombo6"), QStringLiteral("نام3"));
-    QCOMPARE(grid->model()->rowCount(), RecordSetGridModel::PageRows);
+    QCOMPARE(grid->model()->rowCount(), SubjectGridModel::PageRows);
     QTRY_VERIFY_WITH_TIMEOUT(scrolledToEnd(grid), 20000);
     QStringList named;
     for (int i = 3; i <= 2000; i += 7)
@@ -372,7 +372,10 @@ void TestCodeFinder::groupReport()
     const QString text = Reports::text(Reports::files().first());
     QVERIFY(text.contains(QStringLiteral("کلینیک مهر")));
     QVERIFY(text.contains(Reports::plain(QStringLiteral("رديف"))));
-    QCOMPARE(screen.results().hasFilter(), false);
+    // The result rows are read afresh: the hidden box shows the first one's number again.
+    QCOMPARE(
+        screen.findChild<QLineEdit*>(QStringLiteral("Text3"))->text(),
+        Fixture::columnOf(QStringLiteral("Print1"), QStringLiteral("C1"), QStringLiteral("ID")));
     QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("Command6")), Qt::LeftButton);
     QVERIFY(!screen.isVisible());
 }
@@ -425,7 +428,9 @@ void TestCodeFinder::stoppedGroupReportLeavesNothing()
     QVERIFY(!driver.done());
     QCOMPARE(filesInReports(), QStringList());
     QVERIFY(screen.isVisible());
-    QCOMPARE(screen.results().hasFilter(), false);
+    QCOMPARE(
+        screen.findChild<QLineEdit*>(QStringLiteral("Text3"))->text(),
+        Fixture::columnOf(QStringLiteral("Print1"), QStringLiteral("L001"), QStringLiteral("ID")));
 }
 
 QTEST_MAIN(TestCodeFinder)

@@ -1,4 +1,5 @@
-#include "data/RecordSet.h"
+#include "data/AuditTrail.h"
+#include "data/LatestResults.h"
 #include "questionnaire/Questionnaires.h"
 #include "report/PrintResultReport.h"
 #include "scoring/FrmkLID.h"
@@ -318,8 +319,8 @@ void TestScoring::typedScoreKeepsItsBand_data()
     QTest::newRow("emptied: no band") << "" << QString();
 }
 
-// A typed score is stored at each keystroke; a text that is not a whole number 0 to 15 is
-// stored with no band text rather than with the band of an earlier keystroke.
+// A typed score is stored at each keystroke, with its trail row; a text that is not a whole number
+// 0 to 15 is stored with no band text rather than with the band of an earlier keystroke.
 void TestScoring::typedScoreKeepsItsBand()
 {
     QFETCH(QString, typed);
@@ -342,6 +343,11 @@ void TestScoring::typedScoreKeepsItsBand()
     QCOMPARE(Fixture::columnOf(QStringLiteral("Print1"), QStringLiteral("S1"),
                                QStringLiteral("Comment")),
              band);
+    // Each stored keystroke has its trail row, the last one the score as typed.
+    const QList<AuditTrail::Entry> trail = AuditTrail::entries(QStringLiteral("S1"));
+    QVERIFY(!trail.isEmpty());
+    QCOMPARE(trail.last().action, AuditTrail::Action::Scoring);
+    QCOMPARE(trail.last().change.newValue, typed);
 }
 
 // Opening the screen shows the first rows of the tables and writes nothing; after a search
@@ -512,13 +518,12 @@ void TestScoring::groupReportSpansPages()
         if (group == QLatin1String("B"))
             codes << code;
     }
-    RecordSet rows(Database::File::Subjects, QStringLiteral("Print1"));
-    QVERIFY(rows.setFilter(QStringLiteral("Group"), QStringLiteral("B")));
     QWidget owner;
     ModalDriver driver;
     driver.box();
-    const ReportOutcome outcome =
-        PrintResultReport(&owner, rows, QStringLiteral("کلینیک مهر"), QStringLiteral("تهران"));
+    const ReportOutcome outcome = PrintResultReport(
+        &owner, Questionnaires::standard(), ResultRows::ofGroup(QStringLiteral("B")),
+        QStringLiteral("کلینیک مهر"), QStringLiteral("تهران"));
     QVERIFY(driver.done());
     QVERIFY(outcome.printed);
     QCOMPARE(outcome.lines, codes.size());
@@ -605,12 +610,11 @@ void TestScoring::groupReportKeepsWholeCodes()
     for (const QString& code : codes)
         Fixture::enrol({.code = code, .group = QStringLiteral("B"), .answers = answersScoring(9)});
     Fixture::enrol({.code = QStringLiteral("BETAW"), .group = QStringLiteral("A")});
-    RecordSet rows(Database::File::Subjects, QStringLiteral("Print1"));
-    QVERIFY(rows.setFilter(QStringLiteral("Group"), QStringLiteral("B")));
     QWidget owner;
     ModalDriver driver;
     driver.box();
-    const ReportOutcome outcome = PrintResultReport(&owner, rows);
+    const ReportOutcome outcome = PrintResultReport(&owner, Questionnaires::standard(),
+                                                    ResultRows::ofGroup(QStringLiteral("B")));
     QVERIFY(driver.done());
     QCOMPARE(outcome.lines, codes.size());
     const QString drawn = drawnText(outcome.pdfPath);
