@@ -137,8 +137,6 @@ FileFailure StoreReplace::replaceFile(const QString& safetyCopy, const Pacer& pa
 // after a safety snapshot of what it held.
 FileFailure StoreReplace::replaceOnServer(const QString& safetyCopy, const Rows& rows)
 {
-    const QString problem = ServerSnapshot::replace(rebuilt_, safetyCopy, rows);
-    if (problem.isEmpty())
-        return {};
-    return failed(QStringLiteral("server-replace"), rebuilt_, problem, Failure::Kind::Server);
+    return ServerSnapshot::replace(rebuilt_, safetyCopy, rows)
+        .within(QStringLiteral("server-replace"));
 }

@@ -34,8 +34,8 @@ class StoreReplace
 
     // Replaces the store with the checked file, keeping what it held at safetyCopy first (that
     // copy goes through pacer; on a server, rows is told as rows are carried). Steps that fail:
-    // "restore-release", "restore-safety/…" (a copy step), "place", "server-replace"; or
-    // stopped.
+    // "restore-release", "restore-safety/…" (a copy step), "place", "server-replace/…" (a step of
+    // ServerSnapshot::replace); or stopped.
     using Rows = std::function<void(qint64 done, qint64 total)>;
     FileFailure replace(const QString& safetyCopy, const Pacer& pacer = {}, const Rows& rows = {});
 

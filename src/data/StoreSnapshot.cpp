@@ -216,13 +216,10 @@ FileFailure fillFromFile(const QString& path, Pace& pace)
 FileFailure fillFromServer(const QString& path, Pace& pace)
 {
     removeFile(path); // the server's snapshot is a new file of its own
-    const QString problem = ServerSnapshot::fill(path, [&pace](qint64 done, qint64 total) {
+    return ServerSnapshot::fill(path, [&pace](qint64 done, qint64 total) {
         pace.total = total;
         pace.done = done;
     });
-    if (problem.isEmpty())
-        return {};
-    return failed(QStringLiteral("server-snapshot"), path, problem, Failure::Kind::Server);
 }
 
 } // namespace

@@ -20,7 +20,8 @@ qint64 expectedSize();
 // Writes the snapshot into the empty or new file at path, on the calling thread, telling its
 // progress in pace and giving up when pace is told to stop (nothing is then left at path).
 // Steps that fail: "snapshot-missing", "snapshot-open", "snapshot-busy", "snapshot-read",
-// "snapshot-standalone", "snapshot-check", "server-snapshot"; or stopped.
+// "snapshot-standalone", "snapshot-check"; on a server, those of ServerSnapshot::fill; or
+// stopped.
 FileFailure fill(const QString& path, Pace& pace);
 
 // The same, built under a temporary name beside target through pacer and put in its place
