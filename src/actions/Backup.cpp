@@ -32,6 +32,8 @@ FileFailure Backup::run()
     return buildInTemporary();
 }
 
+// The temporary file is made new (a file already under its name is never touched), and what a
+// failure leaves of it goes.
 FileFailure Backup::buildInTemporary()
 {
     {
@@ -41,6 +43,14 @@ FileFailure Backup::buildInTemporary()
                                    temporary_, file.errorString());
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     }
+    const FileFailure failure = fillTemporary();
+    if (failure)
+        QFile::remove(temporary_);
+    return failure;
+}
+
+FileFailure Backup::fillTemporary()
+{
     FileFailure failure;
     const bool filled = runPaced(pacer(), StoreSnapshot::expectedSize(), [&](Pace& pace) {
         failure = StoreSnapshot::fill(temporary_, pace);

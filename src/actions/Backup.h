@@ -31,6 +31,7 @@ class Backup
   private:
     Pacer pacer() const;
     FileFailure buildInTemporary();
+    FileFailure fillTemporary();
 
     QString target_;
     QString temporary_;
