@@ -7,7 +7,7 @@
 
 Backup::Backup(const QString& target) : target_(target) {}
 
-void Backup::followProgress(const Progress& progress, const PacedWork::Ending& ending)
+void Backup::followProgress(const PacedWork::Progress& progress, const PacedWork::Ending& ending)
 {
     progress_ = progress;
     ending_ = ending;

@@ -17,7 +17,7 @@ class Backup
     // Runs the snapshot on a thread of its own, telling progress as it goes while the event
     // loop turns, and giving up once ending turns true. Without it the snapshot runs on the
     // calling thread.
-    void followProgress(const Progress& progress, const PacedWork::Ending& ending = {});
+    void followProgress(const PacedWork::Progress& progress, const PacedWork::Ending& ending = {});
 
     // Builds the snapshot in the file temporary (made new, owner-only: never one already there)
     // and marks it with applicationId before it is renamed to the target: a backup cut short
@@ -36,7 +36,7 @@ class Backup
     QString target_;
     QString temporary_;
     quint32 applicationId_ = 0;
-    Progress progress_;
+    PacedWork::Progress progress_;
     PacedWork::Ending ending_;
     bool paced_ = false;
 };

@@ -47,7 +47,7 @@ class Teller
 
 } // namespace
 
-bool run(Pace& pace, const Work& work, const Progress& progress, const Ending& ending)
+bool run(Pace& pace, const LongWork& work, const Progress& progress, const Ending& ending)
 {
     const auto isEnding = [&ending] { return ending && ending(); };
     Teller teller(pace, progress);
@@ -89,7 +89,7 @@ bool run(Pace& pace, const Work& work, const Progress& progress, const Ending& e
 
 Pacer pacer(const Progress& progress, const Ending& ending)
 {
-    return [progress, ending](qint64 total, const Work& work) {
+    return [progress, ending](qint64 total, const LongWork& work) {
         Pace pace;
         pace.total = total;
         return run(pace, work, progress, ending);

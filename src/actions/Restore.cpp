@@ -8,7 +8,7 @@ Restore::Restore(const QString& backupPath, const QString& safetyCopy)
     : backupPath_(backupPath), safetyCopy_(safetyCopy)
 {}
 
-void Restore::followProgress(const Progress& progress, const PacedWork::Ending& ending)
+void Restore::followProgress(const PacedWork::Progress& progress, const PacedWork::Ending& ending)
 {
     progress_ = progress;
     ending_ = ending;

@@ -17,7 +17,7 @@ class Restore
     // Runs the copies on a thread of their own, telling progress as they go while the event
     // loop turns, and giving up once ending turns true; on a server, the rows carried are told
     // too. Without it everything runs on the calling thread.
-    void followProgress(const Progress& progress, const PacedWork::Ending& ending = {});
+    void followProgress(const PacedWork::Progress& progress, const PacedWork::Ending& ending = {});
 
     // Empty when the backup is in place; else what failed (steps of StoreReplace), or stopped.
     FileFailure run();
@@ -25,7 +25,7 @@ class Restore
   private:
     QString backupPath_;
     QString safetyCopy_;
-    Progress progress_;
+    PacedWork::Progress progress_;
     PacedWork::Ending ending_;
     bool paced_ = false;
 };

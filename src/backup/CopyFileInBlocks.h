@@ -7,7 +7,7 @@
 #include <QtGlobal>
 
 // Told after each block: bytes copied so far and the source's size.
-using CopyProgress = Progress;
+using CopyProgress = PacedWork::Progress;
 
 // Copies the whole source file to destination in blocks of 4048 bytes, many blocks per system
 // call (inside the kernel where the file systems allow it) on a worker thread, telling progress

@@ -17,10 +17,10 @@ struct Pace
 // Runs long work, perhaps on a thread of its own while the caller's thread tells the progress;
 // total is what the work expects to do in all (it may correct it). Returns what the work returned
 // (false when it was stopped). The default runs it on the spot.
-using Work = std::function<bool(Pace&)>;
-using Pacer = std::function<bool(qint64 total, const Work& work)>;
+using LongWork = std::function<bool(Pace&)>;
+using Pacer = std::function<bool(qint64 total, const LongWork& work)>;
 
-inline bool runPaced(const Pacer& pacer, qint64 total, const Work& work)
+inline bool runPaced(const Pacer& pacer, qint64 total, const LongWork& work)
 {
     if (pacer)
         return pacer(total, work);
