@@ -138,7 +138,8 @@ QString loadIntoServer()
     qputenv(ServerStore::Variable, serverUri.toUtf8());
     const QString file = Database::absolutePath(Database::File::Subjects);
     QDir().mkpath(QStringLiteral("Back"));
-    QString problem = ServerSnapshot::replace(file, QStringLiteral("Back/server-before.mdbB"));
+    QString problem =
+        ServerSnapshot::replace(file, QStringLiteral("Back/server-before.mdbB")).failure.step;
     Database::closeAll();
     qunsetenv(ServerStore::Variable);
     if (problem.isEmpty() && !QFile::remove(file))

@@ -1,11 +1,11 @@
 #include "backup/AutoBackup.h"
 
-#include "backup/SubjectSnapshot.h"
+#include "actions/Backup.h"
+#include "backup/BackupWords.h"
 #include "calendar/SolarHijriDate.h"
 #include "data/Database.h"
 #include "data/DurableFile.h"
 #include "data/ProgramPaths.h"
-#include "data/ServerSnapshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,8 +13,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QThread>
 
 #include <algorithm>
@@ -166,56 +164,18 @@ Snapshots snapshotsIn(const QDir& dir, const QDate& today)
     return found;
 }
 
-// Marks the snapshot at path as ours.
-QString mark(const QString& path)
-{
-    ScopedConnection snapshot(path, Database::Access::ReadWrite);
-    QSqlQuery query(snapshot.db());
-    if (!snapshot.isOpen() ||
-        !query.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)))
-        return QStringLiteral("نسخه ساخته‌شده نشان‌گذاری نشد: %1")
-            .arg(snapshot.isOpen() ? query.lastError().text() : snapshot.db().lastError().text());
-    return {};
-}
-
-// The temporary file of the day's snapshot, made new (never one already there): empty text, or
-// why it could not be.
-QString createTemporary(const QString& temporary)
-{
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return QStringLiteral("پرونده «%1» ساخته نشد: %2")
-            .arg(shown(temporary), file.errorString());
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return {};
-}
-
-// Writes the snapshot under a temporary name, checks it (SQLite's integrity check, inside the
-// fill) and puts it in place. On a server the snapshot is of its subject tables, read in one
-// consistent transaction.
+// Writes the snapshot under its exact temporary name (made new, never one already there), checks
+// it (SQLite's integrity check, inside the snapshot), marks it as ours and puts it in place.
 QString makeSnapshot(const QDir& dir, const QDate& day)
 {
     const QString target = dir.absoluteFilePath(fileName(day));
-    const QString temporary = target + temporarySuffix();
-    QString problem = createTemporary(temporary);
-    if (!problem.isEmpty())
-        return problem;
-    if (Database::isServer(Database::File::Subjects)) {
-        QFile::remove(temporary); // the server's snapshot is a new file of its own
-        problem = ServerSnapshot::fill(temporary);
-    } else {
-        PacedWork::Pace pace;
-        problem = SubjectSnapshot::fill(temporary, pace);
-    }
-    if (problem.isEmpty())
-        problem = mark(temporary);
-    if (problem.isEmpty()) {
-        QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
-        DurableFile::replace(temporary, target, &problem);
-    }
-    if (!problem.isEmpty())
-        removeLeftovers(dir);
-    return problem;
+    Backup backup(target);
+    backup.buildIn(target + temporarySuffix(), applicationId);
+    const FileFailure failure = backup.run();
+    if (!failure)
+        return {};
+    removeLeftovers(dir);
+    return BackupWords::problem(failure);
 }
 
 // Deletes our snapshots that are no longer kept. Those dated after today neither count nor push

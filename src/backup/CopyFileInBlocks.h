@@ -1,14 +1,13 @@
 #pragma once
 
+#include "actions/PacedWork.h"
 #include "ui/Notice.h"
 
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
-
 // Told after each block: bytes copied so far and the source's size.
-using CopyProgress = std::function<void(qint64 copied, qint64 total)>;
+using CopyProgress = PacedWork::Progress;
 
 // Copies the whole source file to destination in blocks of 4048 bytes, many blocks per system
 // call (inside the kernel where the file systems allow it) on a worker thread, telling progress

@@ -6,5 +6,9 @@ void CopyProgressBar::follow(qint64 copied, qint64 total)
     if (copied > 0 && copied < total && shown_.isValid() && shown_.elapsed() < RepaintEveryMs)
         return;
     shown_.start();
-    setValue(total > 0 ? static_cast<int>(copied * 1000 / total) : 1000);
+    // Nothing to go by yet (a server's rows not counted): the bar stays at its start.
+    if (total <= 0)
+        setValue(copied > 0 ? 1000 : 0);
+    else
+        setValue(static_cast<int>(copied * 1000 / total));
 }

@@ -1,15 +1,15 @@
 #include "backup/Frmbackup.h"
 
+#include "actions/Backup.h"
 #include "appearance/ApplyTheme.h"
+#include "backup/BackupWords.h"
 #include "backup/CopyFileInBlocks.h"
 #include "backup/CopyProgressBar.h"
 #include "backup/SubjectRestore.h"
-#include "backup/SubjectSnapshot.h"
 #include "calendar/SolarHijriDate.h"
 #include "data/Database.h"
 #include "data/ProgramPaths.h"
 #include "data/RecordSet.h"
-#include "data/ServerSnapshot.h"
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
 #include "ui/LineDirection.h"
@@ -298,15 +298,15 @@ void Frmbackup::MakeBackup()
                 QStringLiteral("عدم موفقيت در تهيه نسخه پشتيبان"));
         return;
     }
-    // A snapshot of every confirmed row, whoever else has the data open: of the subject file, or
-    // on a server of its subject tables, in a file of the same kind.
-    const bool onServer = Database::isServer(Database::File::Subjects);
+    // A snapshot of every confirmed row, whoever else has the data open.
     if (!runCopy([&](const CopyProgress& progress) {
-            QString problem;
-            const bool copied = onServer ? ServerSnapshot::write(target, progress, &problem)
-                                         : SubjectSnapshot::write(target, progress, &problem);
+            Backup backup(target);
+            backup.followProgress(progress, ApplicationEnd::isEnding);
+            const FileFailure failure = backup.run();
+            const QString problem =
+                ApplicationEnd::isEnding() ? QString() : BackupWords::problem(failure);
             Notice::tell(QApplication::activeWindow(), copyFailure(problem, target));
-            return copied;
+            return !failure;
         }))
         return;
     message(QMessageBox::NoIcon, defaultTitle, QStringLiteral("نسخه پشتيبان تهيه گرديد"));

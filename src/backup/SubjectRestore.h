@@ -6,12 +6,9 @@
 #include <QDateTime>
 #include <QString>
 
-// Puts a backup in place of the live subject database without ever losing the live one and
-// without bringing in anything but rows: the backup (with its write-ahead log, if one lies
-// beside it) is copied beside the live file, its rows are copied into a fresh file made with
-// our own schema and checked; every connection is then released, the live file is kept as a
-// dated safety copy in Back/, and one durable rename puts the fresh file in place. Anything
-// refused leaves the live file as it was, and no staging file stays behind.
+// The restore as the backup screen runs and tells it: the Restore action on the chosen file,
+// with the safety copy kept in Back/ under a dated name, and its failure worded for the
+// operator.
 namespace SubjectRestore {
 
 struct Outcome
@@ -19,6 +16,7 @@ struct Outcome
     bool placed = false;
     QString problem; // Persian, for the operator; empty when placed or when the application ended
     QMessageBox::Icon icon = QMessageBox::Warning;
+    Notice::Message box; // the box that tells it; empty when there is nothing to tell
 };
 
 // The restore without any box.
@@ -29,7 +27,7 @@ Outcome place(const QString& backupPath, const QDateTime& now,
 // is untouched; empty when there is nothing to tell (placed, or the application ended).
 Notice::Message failure(const Outcome& outcome);
 
-// Where the live file is kept before it is replaced: Back/ in the program folder.
+// Where the live data is kept before it is replaced: Back/ in the program folder.
 QString safetyCopyPath(const QDateTime& now);
 
 } // namespace SubjectRestore

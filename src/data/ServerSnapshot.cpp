@@ -1,7 +1,6 @@
 #include "data/ServerSnapshot.h"
 
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/DurableFile.h"
 #include "data/Schema.h"
@@ -24,9 +23,9 @@ constexpr int RowsPerStatement = 200;
 // a screen's (the network itself is still watched by the connection's keepalives).
 constexpr int BulkStatementSeconds = 600;
 
-QString shown(const QString& path)
+FileFailure failed(const QString& step, const QString& file, const QString& detail = {})
 {
-    return QDir::toNativeSeparators(path);
+    return FileFailure::of(Failure::Kind::Server, step, file, detail);
 }
 
 bool run(QSqlDatabase& db, const QStringList& statements, QString* error)
@@ -57,7 +56,7 @@ struct Tally
     const Progress& progress;
     qint64 total = 0;
     qint64 done = 0;
-    QString refusal; // Persian, naming the row and the field: the rows are not carried
+    QString refusal; // the column, the table and the code of a text holding NUL: not carried
 
     void add(qint64 rows)
     {
@@ -143,12 +142,9 @@ class TableWriter
                                       : read.value(static_cast<int>(code))
                                             .toString()
                                             .replace(QChar(0), QChar(QChar::ReplacementCharacter));
-        return QStringLiteral(
-                   "در این پرونده، ستون «%1» جدول «%2» در ردیف آزمودنی با کد «%3» نویسه NUL "
-                   "(نویسه شماره صفر) دارد که سرور پایگاه داده آن را نمی‌پذیرد. "
-                   "آن نویسه را در ایستگاهی که با پرونده محلی کار می‌کند از آن متن بردارید، "
-                   "پشتیبان تازه بگیرید و آن را بازیابی کنید.")
-            .arg(QString(columns_[column]).remove(QLatin1Char('"')), table_.name, shownCode);
+        return QStringList{QString(columns_[column]).remove(QLatin1Char('"')), table_.name,
+                           shownCode}
+            .join(NulDetailSeparator);
     }
 
     QString statement(qsizetype rows) const
@@ -215,7 +211,7 @@ void removeFile(const QString& path)
 }
 
 // The snapshot of what server shows in its current transaction, written into a new file.
-QString fillFrom(QSqlDatabase& server, const QString& path, const Progress& progress)
+FileFailure fillFrom(QSqlDatabase& server, const QString& path, const Progress& progress)
 {
     removeFile(path);
     QString error;
@@ -250,10 +246,7 @@ QString fillFrom(QSqlDatabase& server, const QString& path, const Progress& prog
         return {};
     }
     removeFile(path);
-    return QStringLiteral("نسخه اطلاعات سرور در «%1» نوشته نشد و چیزی تغییر نکرد. "
-                          "جای خالی پوشه و اتصال به سرور را بررسی کنید و دوباره "
-                          "تلاش کنید.%2")
-        .arg(shown(path), DataFailure::technicalLine(error));
+    return failed(QStringLiteral("server-fill"), path, error);
 }
 
 QString temporaryBeside(const QString& target)
@@ -263,17 +256,18 @@ QString temporaryBeside(const QString& target)
 }
 
 // Puts the snapshot of what server shows into target by way of a temporary file.
-QString writeFrom(QSqlDatabase& server, const QString& target, const Progress& progress)
+FileFailure writeFrom(QSqlDatabase& server, const QString& target, const Progress& progress)
 {
     if (QFileInfo(target).isDir())
-        return QStringLiteral("«%1» یک پوشه است، نه پرونده.").arg(shown(target));
+        return failed(QStringLiteral("target-folder"), target);
     const QString temporary = temporaryBeside(target);
-    QString problem = fillFrom(server, temporary, progress);
-    if (problem.isEmpty() && !DurableFile::replace(temporary, target, &problem)) {
-        removeFile(temporary);
-        problem = QStringLiteral("پرونده «%1» نوشته نشد: %2").arg(shown(target), problem);
-    }
-    return problem;
+    if (const FileFailure failure = fillFrom(server, temporary, progress))
+        return failure;
+    QString error;
+    if (DurableFile::replace(temporary, target, &error))
+        return {};
+    removeFile(temporary);
+    return failed(QStringLiteral("server-place"), target, error);
 }
 
 QString bulkTimeout()
@@ -281,29 +275,30 @@ QString bulkTimeout()
     return QStringLiteral("SET LOCAL statement_timeout = %1").arg(BulkStatementSeconds * 1000);
 }
 
-// Runs work inside one transaction on a connection of its own: committed when work returns the
-// empty text, else rolled back.
-QString inTransaction(const QString& begin, const std::function<QString(QSqlDatabase&)>& work)
+// Runs work inside one transaction on a connection of its own: committed when work returns no
+// failure, else rolled back.
+FileFailure inTransaction(const QString& begin,
+                          const std::function<FileFailure(QSqlDatabase&)>& work)
 {
     ServerStore::Connection server;
     if (!server.problem().isEmpty())
-        return server.problem();
+        return failed(QStringLiteral("server-connect"), {}, server.problem());
     QString error;
     if (!run(server.db(), {begin, bulkTimeout()}, &error))
-        return DataFailure::serverFailure(QStringLiteral("کار با اطلاعات سرور آغاز نشد."), error);
-    QString problem = work(server.db());
-    if (problem.isEmpty() && !run(server.db(), {QStringLiteral("COMMIT")}, &error))
-        problem = DataFailure::serverFailure(QStringLiteral("سرور تغییرها را نپذیرفت."), error);
-    if (!problem.isEmpty())
+        return failed(QStringLiteral("server-begin"), {}, error);
+    FileFailure failure = work(server.db());
+    if (!failure && !run(server.db(), {QStringLiteral("COMMIT")}, &error))
+        failure = failed(QStringLiteral("server-commit"), {}, error);
+    if (failure)
         run(server.db(), {QStringLiteral("ROLLBACK")}, &error);
-    return problem;
+    return failure;
 }
 
 const QString readOnly = QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
 
 // Removes the server's subject rows and puts the file's in, the IDs the server hands out next
 // following the highest one loaded.
-QString load(QSqlDatabase& file, QSqlDatabase& server, const Progress& progress)
+FileFailure load(QSqlDatabase& file, QSqlDatabase& server, const Progress& progress)
 {
     QStringList statements;
     for (const TableSchema& table : Schema::subjectTables())
@@ -325,31 +320,23 @@ QString load(QSqlDatabase& file, QSqlDatabase& server, const Progress& progress)
             return {};
     }
     if (!tally.refusal.isEmpty())
-        return tally.refusal;
-    return DataFailure::serverFailure(QStringLiteral("اطلاعات پرونده در سرور نوشته نشد."), error);
+        return failed(QStringLiteral("server-nul"), {}, tally.refusal);
+    return failed(QStringLiteral("server-load"), {}, error);
 }
 
 } // namespace
 
-QString fill(const QString& path, const Progress& progress)
+FileFailure fill(const QString& path, const Progress& progress)
 {
     return inTransaction(readOnly,
                          [&](QSqlDatabase& server) { return fillFrom(server, path, progress); });
 }
 
-bool write(const QString& target, const Progress& progress, QString* problem)
-{
-    *problem = inTransaction(
-        readOnly, [&](QSqlDatabase& server) { return writeFrom(server, target, progress); });
-    return problem->isEmpty();
-}
-
-QString replace(const QString& source, const QString& safetyCopy, const Progress& progress)
+FileFailure replace(const QString& source, const QString& safetyCopy, const Progress& progress)
 {
     ScopedConnection file(source, Database::Access::ReadOnly);
     if (!file.isOpen())
-        return QStringLiteral("پرونده «%1» باز نشد: %2")
-            .arg(shown(source), file.db().lastError().text());
+        return failed(QStringLiteral("server-open"), source, file.db().lastError().text());
     QStringList tables;
     for (const TableSchema& table : Schema::subjectTables())
         tables << Schema::quoted(table.name);
@@ -360,13 +347,10 @@ QString replace(const QString& source, const QString& safetyCopy, const Progress
     return inTransaction(QStringLiteral("BEGIN"), [&](QSqlDatabase& server) {
         QString error;
         if (!run(server, {lock}, &error))
-            return DataFailure::serverFailure(
-                QStringLiteral(
-                    "جدول‌های سرور در دست ایستگاه دیگری است."),
-                error);
+            return failed(QStringLiteral("server-lock"), {}, error);
         QDir().mkpath(QFileInfo(safetyCopy).absolutePath());
-        if (QString problem = writeFrom(server, safetyCopy, {}); !problem.isEmpty())
-            return QStringLiteral("از اطلاعات فعلی سرور نسخه ایمنی ساخته نشد.\n") + problem;
+        if (const FileFailure failure = writeFrom(server, safetyCopy, {}))
+            return failure.within(QStringLiteral("server-safety"));
         return load(file.db(), server, progress);
     });
 }

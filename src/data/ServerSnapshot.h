@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/FileFailure.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -16,19 +18,22 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // Writes what the server's subject tables hold, read in one consistent read-only transaction,
 // into a new owner-only file at path (which must not exist yet), checked with SQLite's
-// integrity check. Empty text when done, else the Persian reason (nothing is then left at
-// path).
-QString fill(const QString& path, const Progress& progress = {});
-
-// The same, built under a temporary name beside target and put in its place durably, so that
-// target is either the complete snapshot or left as it was. False with the Persian reason.
-bool write(const QString& target, const Progress& progress, QString* problem);
+// integrity check. Nothing is left at path when it fails. Steps that fail: "server-connect"
+// (detail: why the server was not reached), "server-begin", "server-commit", "server-fill".
+FileFailure fill(const QString& path, const Progress& progress = {});
 
 // Replaces every row of the server's subject tables with the rows of the subject file at
 // source (a file of our own schema, already checked), in one transaction that holds the other
 // workstations' writes off meanwhile. What the server held is first written to safetyCopy as
-// write() writes a snapshot, inside that same transaction, so it is exactly what was replaced.
-// Empty text when done, else the Persian reason; the server is then as it was.
-QString replace(const QString& source, const QString& safetyCopy, const Progress& progress = {});
+// fill() writes a snapshot (under a temporary name beside it, put in place durably), inside that
+// same transaction, so it is exactly what was replaced. The server is as it was when it fails.
+// Further steps: "server-open", "server-lock", "server-safety/…" (a step of the snapshot,
+// "target-folder" or "server-place"), "server-load", and "server-nul": a text holding the NUL
+// character, which a server cannot store (detail: the column, the table and the subject's code,
+// in that order, separated by NulDetailSeparator).
+FileFailure replace(const QString& source, const QString& safetyCopy,
+                    const Progress& progress = {});
+
+inline constexpr QChar NulDetailSeparator = QChar(0x1f);
 
 } // namespace ServerSnapshot

@@ -1,6 +1,6 @@
+#include "actions/Backup.h"
 #include "backup/CopyFileInBlocks.h"
 #include "backup/Frmbackup.h"
-#include "backup/SubjectSnapshot.h"
 #include "data/AuditTrail.h"
 #include "data/Database.h"
 #include "support/ForeignFile.h"
@@ -661,15 +661,12 @@ void TestBackupScreen::snapshotTellsItsProgress()
     QTimer turning;
     connect(&turning, &QTimer::timeout, this, [&turns] { ++turns; });
     turning.start(0);
-    QString problem;
-    QVERIFY(SubjectSnapshot::write(
-        home.file(QStringLiteral("big.mdbB")),
-        [&](qint64 done, qint64 total) {
-            told << done;
-            whole = total;
-        },
-        &problem));
-    QCOMPARE(problem, QString());
+    Backup backup(home.file(QStringLiteral("big.mdbB")));
+    backup.followProgress([&](qint64 done, qint64 total) {
+        told << done;
+        whole = total;
+    });
+    QVERIFY(!backup.run());
     QVERIFY2(told.size() > 100, qPrintable(QString::number(told.size())));
     QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
     QCOMPARE(told.last(), whole);

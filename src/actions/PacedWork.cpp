@@ -1,6 +1,6 @@
-#include "backup/PacedWork.h"
+#include "actions/PacedWork.h"
 
-#include "ui/ApplicationEnd.h"
+#include "data/FileCopy.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,14 +14,14 @@ namespace PacedWork {
 
 namespace {
 
-constexpr qint64 BlockSize = 4048;
+constexpr qint64 BlockSize = FileCopy::BlockSize;
 // The event loop turns at least this often, so the windows keep painting.
 constexpr qint64 TurnEveryMs = 16;
 
 class Teller
 {
   public:
-    Teller(Pace& pace, const CopyProgress& progress) : pace_(pace), progress_(progress) {}
+    Teller(Pace& pace, const Progress& progress) : pace_(pace), progress_(progress) {}
 
     // Tells every whole block up to what is done, and the end once everything is.
     void upTo(qint64 done)
@@ -41,20 +41,21 @@ class Teller
 
   private:
     Pace& pace_;
-    const CopyProgress& progress_;
+    const Progress& progress_;
     qint64 told_ = 0;
 };
 
 } // namespace
 
-bool run(Pace& pace, const std::function<bool(Pace&)>& work, const CopyProgress& progress)
+bool run(Pace& pace, const LongWork& work, const Progress& progress, const Ending& ending)
 {
+    const auto isEnding = [&ending] { return ending && ending(); };
     Teller teller(pace, progress);
     teller.tell(0);
     QElapsedTimer sinceTurn;
     QCoreApplication::processEvents();
     sinceTurn.start();
-    if (ApplicationEnd::isEnding())
+    if (isEnding())
         return false;
     std::mutex mutex;
     std::condition_variable over;
@@ -78,12 +79,21 @@ bool run(Pace& pace, const std::function<bool(Pace&)>& work, const CopyProgress&
             QCoreApplication::processEvents();
             sinceTurn.start();
         }
-        if (ApplicationEnd::isEnding())
+        if (isEnding())
             pace.stop = true;
     }
     worker.join();
     teller.upTo(pace.done);
-    return succeeded && !ApplicationEnd::isEnding();
+    return succeeded && !isEnding();
+}
+
+Pacer pacer(const Progress& progress, const Ending& ending)
+{
+    return [progress, ending](qint64 total, const LongWork& work) {
+        Pace pace;
+        pace.total = total;
+        return run(pace, work, progress, ending);
+    };
 }
 
 } // namespace PacedWork

@@ -1,17 +1,17 @@
-#include "backup/SubjectSnapshot.h"
+#include "data/StoreSnapshot.h"
 
 #include "data/Database.h"
 #include "data/DurableFile.h"
-#include "ui/ApplicationEnd.h"
+#include "data/ServerSnapshot.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
 
-namespace SubjectSnapshot {
+namespace StoreSnapshot {
 
 namespace {
 
@@ -20,9 +20,10 @@ constexpr int PagesPerStep = 64;
 // SQLite's virtual machine steps between two looks at whether the work should stop.
 constexpr int StepsPerLook = 1000;
 
-QString shown(const QString& path)
+FileFailure failed(const QString& step, const QString& file, const QString& detail = {},
+                   Failure::Kind kind = Failure::Kind::Unwritten)
 {
-    return QDir::toNativeSeparators(path);
+    return FileFailure::of(kind, step, file, detail);
 }
 
 bool busy(int code)
@@ -53,45 +54,38 @@ bool firstValue(sqlite3* db, const char* sql, QString* value)
 class Snapshot
 {
   public:
-    Snapshot(sqlite3* from, sqlite3* to, const QString& live, PacedWork::Pace& pace)
+    Snapshot(sqlite3* from, sqlite3* to, const QString& live, Pace& pace)
         : from_(from), to_(to), live_(live), pace_(pace)
     {}
 
-    QString take()
+    FileFailure take()
     {
         if (!holdReadTransaction())
-            return problem_;
+            return failure_;
         // The copy's own journal stays in memory: no file beside it that a kill could leave.
         if (sqlite3_exec(to_, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr) !=
             SQLITE_OK)
-            failed(sqlite3_errcode(to_), to_);
+            fail(sqlite3_errcode(to_), to_);
         else
             copyPages();
         sqlite3_exec(from_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return problem_;
+        return failure_;
     }
-
-    bool stopped() const { return pace_.stop; }
 
   private:
-    bool fail(const QString& problem)
+    bool fail(int code, sqlite3* db)
     {
-        problem_ = problem;
-        return false;
-    }
-
-    bool failed(int code, sqlite3* db)
-    {
-        if (busy(code))
-            return fail(
-                QStringLiteral("برنامه دیگری پرونده «%1» را برای نوشتن در دست گرفته و پس از %2 "
-                               "ثانیه هم رها نکرد. پس از پایان کار آن برنامه دوباره تلاش کنید.")
-                    .arg(shown(live_), QString::number(Database::BusyTimeoutMs / 1000)));
+        if (busy(code)) {
+            failure_ = failed(QStringLiteral("snapshot-busy"), live_,
+                              QString::fromUtf8(sqlite3_errstr(code)), Failure::Kind::Busy);
+            return false;
+        }
         // The connection's own words when it kept them, else those of the code.
         const QString words = sqlite3_errcode(db) == SQLITE_OK
                                   ? QString::fromUtf8(sqlite3_errstr(code))
                                   : errorOf(db);
-        return fail(QStringLiteral("از پرونده «%1» نسخه برداشته نشد: %2").arg(shown(live_), words));
+        failure_ = failed(QStringLiteral("snapshot-read"), live_, words);
+        return false;
     }
 
     // One read transaction for the whole copy: every step then sees the same confirmed state,
@@ -103,47 +97,47 @@ class Snapshot
         if (code == SQLITE_OK)
             return true;
         sqlite3_exec(from_, "ROLLBACK", nullptr, nullptr, nullptr);
-        return failed(code, from_);
+        return fail(code, from_);
     }
 
     void copyPages()
     {
         QString pageSize;
         if (!firstValue(from_, "PRAGMA page_size", &pageSize)) {
-            failed(sqlite3_errcode(from_), from_);
+            fail(sqlite3_errcode(from_), from_);
             return;
         }
         sqlite3_backup* backup = sqlite3_backup_init(to_, "main", from_, "main");
         if (!backup) {
-            failed(sqlite3_errcode(to_), to_);
+            fail(sqlite3_errcode(to_), to_);
             return;
         }
         int code = SQLITE_OK;
-        while (code == SQLITE_OK && !stopped()) {
+        while (code == SQLITE_OK && !pace_.stop) {
             code = sqlite3_backup_step(backup, PagesPerStep);
             const qint64 pages = sqlite3_backup_pagecount(backup);
             pace_.total = pages * pageSize.toLongLong();
             pace_.done = (pages - sqlite3_backup_remaining(backup)) * pageSize.toLongLong();
         }
         const int finished = sqlite3_backup_finish(backup);
-        if (code != SQLITE_DONE && !stopped())
-            failed(code, to_);
+        if (code != SQLITE_DONE && !pace_.stop)
+            fail(code, to_);
         else if (code == SQLITE_DONE && finished != SQLITE_OK)
-            failed(finished, to_);
+            fail(finished, to_);
     }
 
     sqlite3* from_;
     sqlite3* to_;
     QString live_;
-    PacedWork::Pace& pace_;
-    QString problem_;
+    Pace& pace_;
+    FileFailure failure_;
 };
 
 // The pages carry the live file's write-ahead-log mode in two bytes of the header, which would
 // make the next reader give the copy a log and an index beside it. The copy is one file on its
 // own: those bytes are set to the rollback journal's, as SQLite itself sets them when a file
-// leaves that mode. Empty text, or why it failed.
-QString standAlone(const QString& path)
+// leaves that mode.
+FileFailure standAlone(const QString& path)
 {
     constexpr qint64 versionsAt = 18;
     QFile copy(path);
@@ -155,11 +149,11 @@ QString standAlone(const QString& path)
     if (versions == QByteArrayLiteral("\x02\x02") && copy.seek(versionsAt) &&
         copy.write("\x01\x01", 2) == 2 && copy.flush())
         return {};
-    return QStringLiteral("نسخه «%1» آماده نشد: %2").arg(shown(path), copy.errorString());
+    return failed(QStringLiteral("snapshot-standalone"), path, copy.errorString());
 }
 
 // SQLite's integrity check of the copy, on a connection of its own that writes nothing.
-QString checkCopy(const QString& path, PacedWork::Pace& pace)
+FileFailure checkCopy(const QString& path, Pace& pace)
 {
     ScopedConnection copy(path, Database::Access::ReadOnly);
     sqlite3* db = Database::sqliteHandle(copy.db().driver());
@@ -168,18 +162,19 @@ QString checkCopy(const QString& path, PacedWork::Pace& pace)
         verdict = copy.db().lastError().text();
     } else {
         sqlite3_progress_handler(
-            db, StepsPerLook,
-            [](void* paced) { return static_cast<PacedWork::Pace*>(paced)->stop ? 1 : 0; }, &pace);
+            db, StepsPerLook, [](void* paced) { return static_cast<Pace*>(paced)->stop ? 1 : 0; },
+            &pace);
         QString mode;
         if (!firstValue(db, "PRAGMA journal_mode", &mode) || mode != QLatin1String("delete"))
             verdict = mode.isEmpty() ? errorOf(db) : mode;
         else if (!firstValue(db, "PRAGMA integrity_check", &verdict))
             verdict = errorOf(db);
     }
-    if (verdict == QLatin1String("ok") || pace.stop)
+    if (pace.stop)
+        return FileFailure::stopped();
+    if (verdict == QLatin1String("ok"))
         return {};
-    return QStringLiteral("نسخه ساخته‌شده «%1» سالم نبود: %2")
-        .arg(shown(path), verdict);
+    return failed(QStringLiteral("snapshot-check"), path, verdict);
 }
 
 void removeFile(const QString& path)
@@ -188,81 +183,102 @@ void removeFile(const QString& path)
     Database::removeCompanions(path);
 }
 
-} // namespace
-
-QString fill(const QString& path, PacedWork::Pace& pace)
+// The snapshot of the subject file, by SQLite's online backup.
+FileFailure fillFromFile(const QString& path, Pace& pace)
 {
     const QString live = Database::absolutePath(Database::File::Subjects);
-    QString problem;
     if (!QFileInfo(live).isFile())
-        problem = QStringLiteral("پرونده «%1» پیدا نشد.").arg(shown(live));
-    bool stopped = false;
-    if (problem.isEmpty()) {
+        return failed(QStringLiteral("snapshot-missing"), live, {}, Failure::Kind::Unreadable);
+    FileFailure failure;
+    {
         ScopedConnection from(live, Database::Access::ReadOnly);
         ScopedConnection to(path, Database::Access::ReadWrite);
         if (!from.isOpen())
-            problem = QStringLiteral("پرونده «%1» باز نشد: %2")
-                          .arg(shown(live), from.db().lastError().text());
+            failure = failed(QStringLiteral("snapshot-open"), live, from.db().lastError().text(),
+                             Failure::Kind::Unreadable);
         else if (!to.isOpen())
-            problem = QStringLiteral("پرونده «%1» باز نشد: %2")
-                          .arg(shown(path), to.db().lastError().text());
-        else {
-            Snapshot snapshot(Database::sqliteHandle(from.db().driver()),
-                              Database::sqliteHandle(to.db().driver()), live, pace);
-            problem = snapshot.take();
-            stopped = snapshot.stopped();
-        }
+            failure = failed(QStringLiteral("snapshot-open"), path, to.db().lastError().text());
+        else
+            failure = Snapshot(Database::sqliteHandle(from.db().driver()),
+                               Database::sqliteHandle(to.db().driver()), live, pace)
+                          .take();
     }
-    if (problem.isEmpty() && !stopped)
-        problem = standAlone(path);
-    if (problem.isEmpty() && !stopped) {
-        problem = checkCopy(path, pace);
-        stopped = pace.stop;
-    }
-    if (stopped || !problem.isEmpty()) {
-        removeFile(path);
-        return stopped ? QString() : problem;
-    }
-    return {};
+    if (!failure && pace.stop)
+        return FileFailure::stopped();
+    if (!failure)
+        failure = standAlone(path);
+    if (!failure)
+        failure = checkCopy(path, pace);
+    return failure;
 }
 
-bool write(const QString& target, const CopyProgress& progress, QString* problem)
+// The snapshot of the server's subject tables, read in one consistent transaction.
+FileFailure fillFromServer(const QString& path, Pace& pace)
 {
-    problem->clear();
+    removeFile(path); // the server's snapshot is a new file of its own
+    return ServerSnapshot::fill(path, [&pace](qint64 done, qint64 total) {
+        pace.total = total;
+        pace.done = done;
+    });
+}
+
+} // namespace
+
+qint64 expectedSize()
+{
+    if (Database::isServer(Database::File::Subjects))
+        return 0;
+    return QFileInfo(Database::absolutePath(Database::File::Subjects)).size();
+}
+
+FileFailure fill(const QString& path, Pace& pace)
+{
+    const FileFailure failure = Database::isServer(Database::File::Subjects)
+                                    ? fillFromServer(path, pace)
+                                    : fillFromFile(path, pace);
+    if (failure)
+        removeFile(path);
+    return failure;
+}
+
+FileFailure write(const QString& target, const Pacer& pacer)
+{
     const QFileInfo info(target);
-    if (info.isDir()) {
-        *problem = QStringLiteral("«%1» یک پوشه است، نه پرونده.").arg(shown(target));
-        return false;
-    }
+    if (info.isDir())
+        return failed(QStringLiteral("target-folder"), target);
     QTemporaryFile temporary(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
                              QStringLiteral(".XXXXXX.part"));
-    if (!temporary.open()) {
-        *problem = QStringLiteral("در پوشه «%1» پرونده‌ای ساخته نشد: %2")
-                       .arg(shown(info.absolutePath()), temporary.errorString());
-        return false;
-    }
-    temporary.close(); // an empty owner-only file, of this run alone, that SQLite fills
-    PacedWork::Pace pace;
-    pace.total = QFileInfo(Database::absolutePath(Database::File::Subjects)).size();
-    QString found;
-    const bool placed = PacedWork::run(
-        pace,
-        [&](PacedWork::Pace& paced) {
-            found = fill(temporary.fileName(), paced);
-            if (!found.isEmpty() || paced.stop)
-                return false;
-            QString error;
-            if (DurableFile::replace(temporary.fileName(), target, &error))
-                return true;
-            found = QStringLiteral("پرونده «%1» جایگزین نشد: %2").arg(shown(target), error);
+    if (!temporary.open())
+        return failed(QStringLiteral("temporary"), info.absolutePath(), temporary.errorString());
+    temporary.close(); // an empty owner-only file, of this run alone, that the snapshot fills
+    FileFailure failure;
+    const bool placed = runPaced(pacer, expectedSize(), [&](Pace& pace) {
+        failure = fill(temporary.fileName(), pace);
+        if (failure || pace.stop)
             return false;
-        },
-        progress);
+        QString error;
+        if (DurableFile::replace(temporary.fileName(), target, &error))
+            return true;
+        failure = failed(QStringLiteral("place"), target, error);
+        return false;
+    });
     temporary.setAutoRemove(false); // renamed into place, or removed here with its companions
     if (!placed)
         removeFile(temporary.fileName());
-    *problem = ApplicationEnd::isEnding() ? QString() : found;
-    return placed;
+    if (!placed && !failure)
+        return FileFailure::stopped();
+    return placed ? FileFailure::none() : failure;
 }
 
-} // namespace SubjectSnapshot
+FileFailure mark(const QString& path, quint32 applicationId)
+{
+    ScopedConnection snapshot(path, Database::Access::ReadWrite);
+    QSqlQuery query(snapshot.db());
+    if (!snapshot.isOpen())
+        return failed(QStringLiteral("snapshot-mark"), path, snapshot.db().lastError().text());
+    if (!query.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)))
+        return failed(QStringLiteral("snapshot-mark"), path, query.lastError().text());
+    return {};
+}
+
+} // namespace StoreSnapshot

@@ -1,0 +1,68 @@
+#include "actions/Backup.h"
+
+#include "data/DurableFile.h"
+#include "data/StoreSnapshot.h"
+
+#include <QFile>
+
+Backup::Backup(const QString& target) : target_(target) {}
+
+void Backup::followProgress(const PacedWork::Progress& progress, const PacedWork::Ending& ending)
+{
+    progress_ = progress;
+    ending_ = ending;
+    paced_ = true;
+}
+
+void Backup::buildIn(const QString& temporary, quint32 applicationId)
+{
+    temporary_ = temporary;
+    applicationId_ = applicationId;
+}
+
+Pacer Backup::pacer() const
+{
+    return paced_ ? PacedWork::pacer(progress_, ending_) : Pacer();
+}
+
+FileFailure Backup::run()
+{
+    if (temporary_.isEmpty())
+        return StoreSnapshot::write(target_, pacer());
+    return buildInTemporary();
+}
+
+// The temporary file is made new (a file already under its name is never touched), and what a
+// failure leaves of it goes.
+FileFailure Backup::buildInTemporary()
+{
+    {
+        QFile file(temporary_);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return FileFailure::of(Failure::Kind::Unwritten, QStringLiteral("snapshot-create"),
+                                   temporary_, file.errorString());
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    const FileFailure failure = fillTemporary();
+    if (failure)
+        QFile::remove(temporary_);
+    return failure;
+}
+
+FileFailure Backup::fillTemporary()
+{
+    FileFailure failure;
+    const bool filled = runPaced(pacer(), StoreSnapshot::expectedSize(), [&](Pace& pace) {
+        failure = StoreSnapshot::fill(temporary_, pace);
+        return !failure;
+    });
+    if (!filled)
+        return failure ? failure : FileFailure::stopped();
+    if (const FileFailure marked = StoreSnapshot::mark(temporary_, applicationId_))
+        return marked;
+    QFile::setPermissions(temporary_, QFile::ReadOwner | QFile::WriteOwner);
+    QString error;
+    if (!DurableFile::replace(temporary_, target_, &error))
+        return FileFailure::of(Failure::Kind::Unwritten, QStringLiteral("place"), target_, error);
+    return {};
+}

@@ -1,0 +1,158 @@
+#include "backup/BackupWords.h"
+
+#include "data/DataFailure.h"
+#include "data/Database.h"
+#include "data/ServerSnapshot.h"
+
+#include <QDir>
+#include <QHash>
+
+namespace BackupWords {
+
+namespace {
+
+// The words of each step: %1 the file it concerns, %2 the technical detail.
+const QHash<QString, QString>& stepWords()
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("target-folder"), QStringLiteral("«%1» یک پوشه است، نه پرونده.")},
+        {QStringLiteral("copy-open"), QStringLiteral("پرونده «%1» باز نشد: %2")},
+        {QStringLiteral("temporary"),
+         QStringLiteral("در پوشه «%1» پرونده‌ای ساخته نشد: %2")},
+        {QStringLiteral("copy-read"), QStringLiteral("خواندن پرونده «%1» ناتمام ماند: %2")},
+        {QStringLiteral("copy-write"), QStringLiteral("نوشتن نسخه «%1» ناتمام ماند: %2")},
+        {QStringLiteral("place"), QStringLiteral("پرونده «%1» جایگزین نشد: %2")},
+        {QStringLiteral("snapshot-missing"), QStringLiteral("پرونده «%1» پیدا نشد.")},
+        {QStringLiteral("snapshot-open"), QStringLiteral("پرونده «%1» باز نشد: %2")},
+        {QStringLiteral("snapshot-read"), QStringLiteral("از پرونده «%1» نسخه برداشته نشد: %2")},
+        {QStringLiteral("snapshot-standalone"), QStringLiteral("نسخه «%1» آماده نشد: %2")},
+        {QStringLiteral("snapshot-check"),
+         QStringLiteral("نسخه ساخته‌شده «%1» سالم نبود: %2")},
+        {QStringLiteral("snapshot-mark"),
+         QStringLiteral("نسخه ساخته‌شده نشان‌گذاری نشد: %2")},
+        {QStringLiteral("snapshot-create"), QStringLiteral("پرونده «%1» ساخته نشد: %2")},
+        {QStringLiteral("restore-history"),
+         QStringLiteral(
+             "سابقه آزمون‌های آزمودنی‌ها ساخته نشد: %2")},
+        {QStringLiteral("restore-trail"),
+         QStringLiteral("ردیف بازیابی در سابقه تغییرات نوشته نشد: %2")},
+        {QStringLiteral("server-fill"),
+         QStringLiteral("نسخه اطلاعات سرور در «%1» نوشته نشد و چیزی تغییر نکرد. جای خالی پوشه "
+                        "و اتصال به سرور را بررسی کنید و دوباره تلاش کنید.")},
+        {QStringLiteral("server-place"), QStringLiteral("پرونده «%1» نوشته نشد: %2")},
+        {QStringLiteral("server-open"), QStringLiteral("پرونده «%1» باز نشد: %2")},
+        // The store's own words (why the server was not reached, a file another program holds).
+        {QStringLiteral("server-connect"), QStringLiteral("%2")},
+        {QStringLiteral("restore-release"), QStringLiteral("%2")}};
+    return words;
+}
+
+// The words that go before a nested step's, each on a line of its own.
+const QHash<QString, QString>& outerWords()
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("restore-stage"), QStringLiteral("بازیابی اطلاعات انجام نشد.")},
+        {QStringLiteral("server-replace"), QStringLiteral("بازیابی اطلاعات انجام نشد.")},
+        {QStringLiteral("server-safety"),
+         QStringLiteral("از اطلاعات فعلی سرور نسخه ایمنی ساخته نشد.")},
+        {QStringLiteral("restore-foreign"),
+         QStringLiteral(
+             "پرونده «%1» نسخه پشتیبان اطلاعات آزمودنی‌ها نیست و بازیابی نشد.")},
+        {QStringLiteral("restore-safety"),
+         QStringLiteral("بازیابی انجام نشد، چون از اطلاعات فعلی نسخه ایمنی ساخته نشد.")}};
+    return words;
+}
+
+// Failures of the server told as every failure of the server is: what failed, then what it
+// means and what to do, and last the driver's words.
+const QHash<QString, QString>& serverHeadlines()
+{
+    static const QHash<QString, QString> words{
+        {QStringLiteral("server-begin"), QStringLiteral("کار با اطلاعات سرور آغاز نشد.")},
+        {QStringLiteral("server-commit"), QStringLiteral("سرور تغییرها را نپذیرفت.")},
+        {QStringLiteral("server-load"), QStringLiteral("اطلاعات پرونده در سرور نوشته نشد.")},
+        {QStringLiteral("server-lock"),
+         QStringLiteral(
+             "جدول‌های سرور در دست ایستگاه دیگری است.")}};
+    return words;
+}
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// A text holding NUL on its way into a server: the subject and the field are named.
+QString nulWords(const QString& detail)
+{
+    const QChar separator = ServerSnapshot::NulDetailSeparator;
+    return QStringLiteral(
+               "در این پرونده، ستون «%1» جدول «%2» در ردیف آزمودنی با کد «%3» نویسه NUL "
+               "(نویسه شماره صفر) دارد که سرور پایگاه داده آن را نمی‌پذیرد. "
+               "آن نویسه را در ایستگاهی که با پرونده محلی کار می‌کند از آن متن بردارید، "
+               "پشتیبان تازه بگیرید و آن را بازیابی کنید.")
+        .arg(detail.section(separator, 0, 0), detail.section(separator, 1, 1),
+             detail.section(separator, 2));
+}
+
+// The words with the file in %1 and the detail in %2, each where the words have it.
+QString filled(const QString& words, const FileFailure& failure)
+{
+    const bool namesFile = words.contains(QLatin1String("%1"));
+    const bool tellsDetail = words.contains(QLatin1String("%2"));
+    if (namesFile && tellsDetail)
+        return words.arg(shown(failure.file), failure.failure.detail);
+    if (namesFile)
+        return words.arg(shown(failure.file));
+    return tellsDetail ? words.arg(failure.failure.detail) : words;
+}
+
+QString wordsOf(const QString& step, const FileFailure& failure)
+{
+    if (step == QLatin1String("snapshot-busy"))
+        return QStringLiteral("برنامه دیگری پرونده «%1» را برای نوشتن در دست گرفته و پس از %2 "
+                              "ثانیه هم رها نکرد. پس از پایان کار آن برنامه دوباره تلاش کنید.")
+            .arg(shown(failure.file), QString::number(Database::BusyTimeoutMs / 1000));
+    if (step == QLatin1String("server-nul"))
+        return nulWords(failure.failure.detail);
+    if (serverHeadlines().contains(step))
+        return DataFailure::serverFailure(serverHeadlines().value(step), failure.failure.detail);
+    if (step == QLatin1String("server-fill"))
+        return filled(stepWords().value(step), failure) +
+               DataFailure::technicalLine(failure.failure.detail);
+    return filled(stepWords().value(step, QStringLiteral("%2")), failure);
+}
+
+} // namespace
+
+QString problem(const FileFailure& failure)
+{
+    if (!failure || failure.wasStopped())
+        return {};
+    const QStringList steps = failure.failure.step.split(QLatin1Char('/'));
+    const auto outer = [&failure](const QString& step) {
+        return filled(outerWords().value(step), failure);
+    };
+    QStringList lines;
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i)
+        lines << outer(steps[i]);
+    if (outerWords().contains(steps.last())) // an outer step on its own: the detail says why
+        lines << outer(steps.last()) << failure.failure.detail;
+    else
+        lines << wordsOf(steps.last(), failure);
+    return lines.join(QLatin1Char('\n'));
+}
+
+Notice::Message restoreFailure(const FileFailure& failure)
+{
+    const QString text = problem(failure);
+    if (text.isEmpty())
+        return {};
+    const QString outer = failure.failure.step.section(QLatin1Char('/'), 0, 0);
+    const bool refused =
+        outer == QLatin1String("restore-foreign") || outer == QLatin1String("restore-safety");
+    return {refused ? QMessageBox::Warning : QMessageBox::Critical, Notice::ErrorTitle,
+            text + QStringLiteral("\n") + QStringLiteral("اطلاعات فعلی برنامه دست نخورده ماند.")};
+}
+
+} // namespace BackupWords

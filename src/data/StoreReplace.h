@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/FileFailure.h"
+#include "data/Pace.h"
+
+#include <QString>
+
+#include <functional>
+
+// Puts a backup in place of the subject store without ever losing what it holds and without
+// bringing in anything but rows. The backup (with its write-ahead log, if one lies beside it) is
+// copied beside the live file and its rows are copied into a fresh file made with our own schema,
+// with the restore's trail row, in one transaction, and checked. Then, on a subject file, every
+// connection is released, the live file is kept as the safety copy and one durable rename puts
+// the fresh file in place; on a server its subject tables are replaced by the file's rows in one
+// transaction, after a safety copy of what they held. Anything refused leaves the store as it
+// was, and no staging file stays behind.
+class StoreReplace
+{
+  public:
+    // Removes what an interrupted restore left, before this one begins.
+    explicit StoreReplace(const QString& backupPath);
+    // Removes this restore's staging files.
+    ~StoreReplace();
+    StoreReplace(const StoreReplace&) = delete;
+    StoreReplace& operator=(const StoreReplace&) = delete;
+
+    // Brings the backup's rows into a fresh file of ours, with the trail row of the restore
+    // (action restore, no code, trailField as its field, the store's subjects before and the
+    // file's after). The copy goes through pacer. Steps that fail: "restore-stage/…" (a copy
+    // step), "restore-foreign" (detail: why the file is not a backup of ours),
+    // "restore-foreign/restore-history", "restore-foreign/restore-trail"; or stopped.
+    FileFailure check(const QString& trailField, const Pacer& pacer = {});
+
+    // Replaces the store with the checked file, keeping what it held at safetyCopy first (that
+    // copy goes through pacer; on a server, rows is told as rows are carried). Steps that fail:
+    // "restore-release", "restore-safety/…" (a copy step), "place", "server-replace/…" (a step of
+    // ServerSnapshot::replace); or stopped.
+    using Rows = std::function<void(qint64 done, qint64 total)>;
+    FileFailure replace(const QString& safetyCopy, const Pacer& pacer = {}, const Rows& rows = {});
+
+  private:
+    FileFailure replaceFile(const QString& safetyCopy, const Pacer& pacer);
+    FileFailure replaceOnServer(const QString& safetyCopy, const Rows& rows);
+
+    QString backupPath_;
+    QString staged_;  // the backup's bytes, beside the live file
+    QString rebuilt_; // the backup's rows in a file of ours
+};
