@@ -47,9 +47,7 @@ QHash<Database::File, FileState>& states()
 // a server, in the settings file otherwise.
 Database::File storeOf(Database::File file)
 {
-    if (file != Database::File::Clinic)
-        return file;
-    return SqlDialect::of(file).isShared() ? Database::File::Subjects : Database::File::Settings;
+    return file == Database::File::Clinic ? SqlDialect::of(file).clinicFile() : file;
 }
 
 QString connectionName(Database::File file)
@@ -308,12 +306,7 @@ QString Database::storedTable(File file, const QString& table)
 
 QString Database::shownName(File file)
 {
-    ServerStore::Address address;
-    QString ignored;
-    if (SqlDialect::of(file).isShared() &&
-        ServerStore::parse(ServerStore::chosenUri(), &address, &ignored))
-        return ServerStore::describe(address);
-    return relativePath(storeOf(file));
+    return SqlDialect::of(file).shownName(storeOf(file));
 }
 
 QString Database::rowKey(File file)

@@ -53,6 +53,20 @@ QString SqlDialect::clinicTable() const
     return isShared() ? TableName::Clinic : TableName::Settings;
 }
 
+Database::File SqlDialect::clinicFile() const
+{
+    return isShared() ? Database::File::Subjects : Database::File::Settings;
+}
+
+QString SqlDialect::shownName(Database::File file) const
+{
+    ServerStore::Address address;
+    QString ignored;
+    if (isShared() && ServerStore::parse(ServerStore::chosenUri(), &address, &ignored))
+        return ServerStore::describe(address);
+    return Database::relativePath(file);
+}
+
 bool SqlDialect::storesNul() const
 {
     return !isShared();

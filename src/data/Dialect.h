@@ -42,6 +42,12 @@ class SqlDialect
     // The table that holds the clinic's name and address: the settings file's Theme, or the
     // server's Clinic.
     QString clinicTable() const;
+    // The file whose connection holds the clinic's table: the subjects' (the server) or the
+    // settings file.
+    Database::File clinicFile() const;
+    // The store of file as messages name it: the file's path relative to the program folder, or
+    // the chosen server (database@host[:port]).
+    QString shownName(Database::File file) const;
     // Whether a text holding the NUL character can be stored (a server refuses such a text; it
     // matches no row there and is never sent).
     bool storesNul() const;

@@ -94,16 +94,21 @@ const QStringList AuditColumns{"At",   "User",  "Host",     "Action",
                                "Code", "Field", "OldValue", "NewValue"};
 const QStringList LookedUp{"Code", "FName", "LName", "Group"};
 
+// A table of the row number and text columns, as the files and as the server declare it.
+QString fileTable(const QString& table, const QStringList& columns)
+{
+    return QStringLiteral("CREATE TABLE [%1] (%2)")
+        .arg(table, joined(QStringList{FileId} + fileTexts(columns)));
+}
+
+QString serverTable(const QString& table, const QStringList& columns)
+{
+    return QStringLiteral("CREATE TABLE \"%1\" (%2)")
+        .arg(table, joined(QStringList{ServerId} + serverTexts(columns)));
+}
+
 Step firstLayout()
 {
-    const auto fileTable = [](const QString& table, const QStringList& columns) {
-        return QStringLiteral("CREATE TABLE [%1] (%2)")
-            .arg(table, joined(QStringList{FileId} + fileTexts(columns)));
-    };
-    const auto serverTable = [](const QString& table, const QStringList& columns) {
-        return QStringLiteral("CREATE TABLE \"%1\" (%2)")
-            .arg(table, joined(QStringList{ServerId} + serverTexts(columns)));
-    };
     const QStringList answerColumns = QStringList{"Code", "Group"} + fifteen("%1");
     Step step{1, {}, {}, {}, 0};
     step.subjectFile << fileTable(QStringLiteral("IDE"), SubjectColumns)
@@ -131,16 +136,14 @@ Step history()
                             "INTEGER NOT NULL, [AdministeredAt] TEXT NOT NULL, %2, UNIQUE([Code], "
                             "[Number]))")
                             .arg(FileId, joined(fifteen("[%1] TEXT")))
-                     << QStringLiteral("CREATE TABLE [AuditTrail] (%1)")
-                            .arg(joined(QStringList{FileId} + fileTexts(AuditColumns)))
+                     << fileTable(QStringLiteral("AuditTrail"), AuditColumns)
                      << fileIndexes(QStringLiteral("AuditTrail"), {"Code"});
     step.server << QStringLiteral("CREATE TABLE \"Administration\" (%1, \"Code\" TEXT COLLATE "
                                   "\"C\" NOT NULL, \"Number\" INTEGER NOT NULL, "
                                   "\"AdministeredAt\" TEXT COLLATE \"C\" NOT NULL, %2, "
                                   "UNIQUE(\"Code\", \"Number\"))")
                        .arg(ServerId, joined(fifteen("\"%1\" TEXT COLLATE \"C\"")))
-                << QStringLiteral("CREATE TABLE \"AuditTrail\" (%1)")
-                       .arg(joined(QStringList{ServerId} + serverTexts(AuditColumns)))
+                << serverTable(QStringLiteral("AuditTrail"), AuditColumns)
                 << serverIndexes(QStringLiteral("AuditTrail"), {"Code"}, false)
                 << QStringLiteral("CREATE TABLE \"SenvoraSchema\" (version INTEGER NOT NULL)")
                 << QStringLiteral("INSERT INTO \"SenvoraSchema\" (version) VALUES (1)");
