@@ -3,12 +3,15 @@
 #include "calendar/SolarHijriDate.h"
 #include "data/Columns.h"
 #include "data/DataFailure.h"
+#include "data/Dialect.h"
 #include "data/DurableFile.h"
 #include "data/IdleCheckpoint.h"
+#include "data/Migrations.h"
 #include "data/ProgramPaths.h"
 #include "data/Schema.h"
 #include "data/SchemaCopy.h"
 #include "data/ServerStore.h"
+#include "data/SqlText.h"
 #include "data/SubjectHistory.h"
 #include "data/Transaction.h"
 
@@ -22,6 +25,8 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -42,9 +47,7 @@ QHash<Database::File, FileState>& states()
 // a server, in the settings file otherwise.
 Database::File storeOf(Database::File file)
 {
-    if (file != Database::File::Clinic)
-        return file;
-    return ServerStore::isChosen() ? Database::File::Subjects : Database::File::Settings;
+    return file == Database::File::Clinic ? SqlDialect::of(file).clinicFile() : file;
 }
 
 QString connectionName(Database::File file)
@@ -56,6 +59,12 @@ QString connectionName(Database::File file)
 QList<TableSchema> tablesOf(Database::File file)
 {
     return file == Database::File::Settings ? Schema::settingsTables() : Schema::subjectTables();
+}
+
+Migrations::Store migrationsOf(Database::File file)
+{
+    return file == Database::File::Settings ? Migrations::Store::SettingsFile
+                                            : Migrations::Store::SubjectFile;
 }
 
 QString unusableFile(const QString& shownPath, const QString& reason)
@@ -82,15 +91,17 @@ bool runAll(QSqlDatabase& db, const QStringList& statements, QString* error)
 QStringList columnNames(QSqlDatabase& db, const QString& table)
 {
     QSqlQuery info(db);
-    info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(Schema::quoted(table)));
+    info.exec(QStringLiteral("PRAGMA table_info(") + SqlText::quoted(table) + QLatin1Char(')'));
     QStringList columns;
     while (info.next())
         columns << info.value(1).toString();
     return columns;
 }
 
-// Missing columns or tables, described in Persian; empty when the schema is complete.
-QString schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables)
+// Missing columns or tables, described in Persian; empty when the schema is complete. A file of
+// an earlier version (a backup looked at before it is brought in) may lack the tables the first
+// layout did not have.
+QString schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables, Migrations::Store store)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
@@ -98,9 +109,12 @@ QString schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables)
     QStringList present;
     while (query.next())
         present << query.value(0).toString();
+    const QStringList first = Migrations::fileLayout(store, 1);
     for (const TableSchema& table : tables) {
         if (!present.contains(table.name, Qt::CaseInsensitive)) {
-            if (table.addedLater)
+            const QString prefix = table.name.toLower() + QLatin1Char('.');
+            if (std::none_of(first.cbegin(), first.cend(),
+                             [&](const QString& column) { return column.startsWith(prefix); }))
                 continue; // a file of an earlier version: the table is made when it is opened
             return QStringLiteral("جدول «%1» در این پرونده نیست.").arg(table.name);
         }
@@ -113,31 +127,25 @@ QString schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables)
     return {};
 }
 
-// Files of earlier versions lack the tables and columns added since: they are made, empty, in
-// one transaction. Empty text when done, else SQLite's reason.
-QString addLaterTables(QSqlDatabase& db, const QList<TableSchema>& tables)
+// A file of an earlier version is brought to the latest through the list of layouts, in one
+// transaction; a file of a later program is refused, unchanged. Empty text when done (or when the
+// file's tables are not ours: schemaProblem tells what is missing), else the Persian reason.
+QString upgradeFile(QSqlDatabase& db, Migrations::Store store)
 {
-    QList<TableSchema> missing;
-    QStringList addedColumns;
-    const QStringList present = db.tables();
-    for (const TableSchema& table : tables) {
-        if (!present.contains(table.name, Qt::CaseInsensitive)) {
-            if (table.addedLater)
-                missing << table;
-            continue;
-        }
-        const QStringList columns = columnNames(db, table.name);
-        for (const QString& column : table.columnsAddedLater) {
-            if (!columns.contains(column, Qt::CaseInsensitive))
-                addedColumns << Schema::addColumnStatement(table, column);
-        }
-    }
-    if (missing.isEmpty() && addedColumns.isEmpty())
+    const int version = Migrations::fileVersion(db, store);
+    if (version > Migrations::latest())
+        return QStringLiteral(
+                   "این پرونده را نسخه تازه‌تری از برنامه ساخته است "
+                   "(نسخه %1 جدول‌ها؛ این برنامه نسخه %2 را می‌شناسد). "
+                   "این ایستگاه را به‌روز کنید.")
+            .arg(version)
+            .arg(Migrations::latest());
+    if (version == 0 || version == Migrations::latest())
         return {};
     QString error;
     if (!db.transaction())
         return db.lastError().text();
-    if (SchemaCopy::create(db, missing, &error) && runAll(db, addedColumns, &error) && db.commit())
+    if (Migrations::upgradeFile(db, store, version, &error) && db.commit())
         return {};
     if (error.isEmpty())
         error = db.lastError().text();
@@ -156,6 +164,21 @@ QString quickCheckProblem(QSqlDatabase& db)
     return QStringLiteral("این پرونده ناقص یا آسیب دیده است.");
 }
 
+// A new settings file's one row: the first theme, no clinic name or address yet.
+bool addFirstSettings(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery insert(db);
+    insert.prepare(
+        SqlText::insert(TableName::Settings,
+                        {SettingsColumn::Theme, SettingsColumn::Name, SettingsColumn::Address}));
+    for (const char* value : {"1", "", ""})
+        insert.addBindValue(QString::fromLatin1(value));
+    if (insert.exec())
+        return true;
+    *error = insert.lastError().text();
+    return false;
+}
+
 // Builds a fresh file beside the target and puts it in place durably, so that an interrupted
 // creation never leaves a half-made database behind.
 QString createFile(Database::File file, const QString& path)
@@ -172,11 +195,7 @@ QString createFile(Database::File file, const QString& path)
         } else {
             db.transaction();
             if (SchemaCopy::create(db, tablesOf(file), &error) &&
-                (file != Database::File::Settings ||
-                 runAll(db,
-                        {QStringLiteral("INSERT INTO [Theme] ([TH], [Name], [Adress]) "
-                                        "VALUES ('1', '', '')")},
-                        &error))) {
+                (file != Database::File::Settings || addFirstSettings(db, &error))) {
                 if (!db.commit())
                     error = db.lastError().text();
             } else {
@@ -277,48 +296,38 @@ QSqlDatabase serverConnection()
 
 bool Database::isServer(File file)
 {
-    return storeOf(file) == File::Subjects && ServerStore::isChosen();
+    return SqlDialect::of(file).isShared();
 }
 
 QString Database::storedTable(File file, const QString& table)
 {
-    return file == File::Clinic && !isServer(file) ? TableName::Settings : table;
+    return file == File::Clinic ? SqlDialect::of(file).clinicTable() : table;
 }
 
 QString Database::shownName(File file)
 {
-    ServerStore::Address address;
-    QString ignored;
-    if (isServer(file) && ServerStore::parse(ServerStore::chosenUri(), &address, &ignored))
-        return ServerStore::describe(address);
-    return relativePath(storeOf(file));
+    return SqlDialect::of(file).shownName(storeOf(file));
 }
 
 QString Database::rowKey(File file)
 {
-    return isServer(file) ? Schema::quoted(QStringLiteral("ID")) : QStringLiteral("rowid");
+    return SqlDialect::of(file).rowKey();
 }
 
 void Database::noteFailure(File file, const QSqlError& error)
 {
-    // libpq's own errors (no SQLSTATE), connection exceptions (08) and a server shutting
-    // down (57P) mean the connection is gone; other errors leave it usable.
-    const QString state = error.nativeErrorCode();
-    if (isServer(file) && (state.isEmpty() || state.startsWith(QLatin1String("08")) ||
-                           state.startsWith(QLatin1String("57P"))))
+    if (SqlDialect::of(file).losesConnection(error))
         states()[storeOf(file)].suspect = true;
 }
 
 QString Database::failureText(File file, const QString& headline, const QString& detail)
 {
-    if (isServer(file))
-        return DataFailure::serverFailure(headline, detail);
-    return detail.isEmpty() ? headline : headline + QLatin1Char('\n') + detail;
+    return SqlDialect::of(file).failureText(headline, detail);
 }
 
 bool Database::isDuplicateKey(const QSqlError& error)
 {
-    return error.nativeErrorCode() == QLatin1String("23505");
+    return SqlDialect::server().isDuplicateKey(error);
 }
 
 QString Database::relativePath(File file)
@@ -335,7 +344,7 @@ QString Database::absolutePath(File file)
 QSqlDatabase Database::connection(File file)
 {
     file = storeOf(file);
-    if (isServer(file))
+    if (SqlDialect::of(file).isShared())
         return serverConnection();
     FileState& state = states()[file];
     const QString path = absolutePath(file);
@@ -364,9 +373,9 @@ QSqlDatabase Database::connection(File file)
         state.error = unusableFile(relativePath(file), db.lastError().text());
         return QSqlDatabase();
     }
-    QString problem = addLaterTables(db, tablesOf(file));
+    QString problem = upgradeFile(db, migrationsOf(file));
     if (problem.isEmpty())
-        problem = schemaProblem(db, tablesOf(file));
+        problem = schemaProblem(db, tablesOf(file), migrationsOf(file));
     if (problem.isEmpty() && file == File::Subjects && !SubjectHistory::seed(db, &problem))
         problem = QStringLiteral(
                       "سابقه آزمون‌های آزمودنی‌ها ساخته نشد: %1")
@@ -399,10 +408,8 @@ bool Database::open(QSqlDatabase& db, Access access)
         sqlite3_db_config(native, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         sqlite3_db_config(native, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     }
-    QStringList pragmas{QStringLiteral("PRAGMA trusted_schema = OFF"),
-                        QStringLiteral("PRAGMA busy_timeout = %1").arg(BusyTimeoutMs)};
     QSqlQuery query(db);
-    for (const QString& pragma : pragmas)
+    for (const QString& pragma : SqlDialect::files().sessionStatements())
         query.exec(pragma); // a file another program holds keeps its mode until it is released
     return true;
 }
@@ -420,7 +427,7 @@ sqlite3* Database::sqliteHandle(const QSqlDriver* driver)
 QString Database::lastError(File file)
 {
     const QString error = states().value(storeOf(file)).error;
-    if (!error.isEmpty() || !isServer(file))
+    if (!error.isEmpty() || !SqlDialect::of(file).isShared())
         return error;
     // The connection opened and was lost since (within a transaction, it is not opened anew).
     return DataFailure::serverFailure(
@@ -448,7 +455,8 @@ bool Database::isSubjectDatabase(const QString& path, QString* problem)
         if (!probe.isOpen()) {
             reason = probe.db().lastError().text();
         } else {
-            reason = schemaProblem(probe.db(), Schema::subjectTables());
+            reason =
+                schemaProblem(probe.db(), Schema::subjectTables(), Migrations::Store::SubjectFile);
             if (reason.isEmpty())
                 reason = quickCheckProblem(probe.db());
         }

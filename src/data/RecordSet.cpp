@@ -2,7 +2,8 @@
 
 #include "data/Columns.h"
 #include "data/DataFailure.h"
-#include "data/Schema.h"
+#include "data/Dialect.h"
+#include "data/SqlText.h"
 #include "data/Transaction.h"
 #include "text/NumericText.h"
 
@@ -10,13 +11,15 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <algorithm>
+
 RecordSet::RecordSet(Database::File file, const QString& table, QObject* parent)
     : QObject(parent), file_(file), table_(table), columns_(Database::columns(file, table))
 {}
 
 QString RecordSet::storedTable() const
 {
-    return Schema::quoted(Database::storedTable(file_, table_));
+    return SqlText::quoted(Database::storedTable(file_, table_));
 }
 
 QString RecordSet::canonicalColumn(const QString& column) const
@@ -69,20 +72,22 @@ bool RecordSet::storedSpelling(const QString& typedCode, QString* stored)
     *stored = typedCode;
     const QStringList spellings = digitScriptSpellings(typedCode);
     // A server holds no text with NUL: such a code is stored nowhere, in no spelling.
-    if (spellings.size() == 1 || (Database::isServer(file_) && typedCode.contains(QChar(0))))
+    if (spellings.size() == 1 ||
+        (!SqlDialect::of(file_).storesNul() && typedCode.contains(QChar(0))))
         return true;
-    const QString code = Schema::quoted(knownColumn(SubjectColumn::Code));
-    QStringList marks;
-    for (qsizetype i = 0; i < spellings.size(); ++i)
-        marks << QStringLiteral("?");
+    const QString code = SqlText::quoted(knownColumn(SubjectColumn::Code));
     QSqlDatabase db = Database::connection(file_);
     if (!db.isOpen())
         return fail(Database::lastError(file_), {});
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %1 IN (%3) ORDER BY %1 <> ?, %4 LIMIT 1")
-            .arg(code, storedTable(), marks.join(QStringLiteral(", ")), Database::rowKey(file_)));
+    query.prepare(SqlText::Select{
+        {code},
+        storedTable(),
+        {code + QStringLiteral(" IN (") + SqlText::marks(spellings.size()) + QLatin1Char(')')},
+        code + QStringLiteral(" <> ?, ") + Database::rowKey(file_),
+        1}
+                      .text());
     for (const QString& spelling : spellings)
         query.addBindValue(spelling);
     query.addBindValue(typedCode);
@@ -100,16 +105,16 @@ bool RecordSet::storedSpelling(const QString& typedCode, QString* stored)
 // (and is never sent, as the server would refuse the statement).
 bool RecordSet::filterMatchesNothing() const
 {
-    return Database::isServer(file_) && filterValue_.contains(QChar(0));
+    return !SqlDialect::of(file_).storesNul() && filterValue_.contains(QChar(0));
 }
 
-QString RecordSet::whereClause() const
+QStringList RecordSet::filterConditions() const
 {
     if (filterColumn_.isEmpty())
         return {};
     if (filterMatchesNothing())
-        return QStringLiteral(" WHERE 1 = 0");
-    return QStringLiteral(" WHERE %1 = ?").arg(Schema::quoted(filterColumn_));
+        return {QStringLiteral("1 = 0")};
+    return {SqlText::quoted(filterColumn_) + QStringLiteral(" = ?")};
 }
 
 void RecordSet::bindFilterValue(QSqlQuery& query) const
@@ -171,21 +176,16 @@ QSqlQuery RecordSet::runSelect(const QStringList& columns, const Stretch& stretc
 QSqlQuery RecordSet::prepareSelect(const QStringList& columns, const Stretch& stretch) const
 {
     const QString key = Database::rowKey(file_);
-    QStringList quoted{key};
-    for (const QString& column : columns)
-        quoted << Schema::quoted(column);
-    QString where = whereClause();
+    QStringList conditions = filterConditions();
     if (stretch.after.isValid())
-        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + key +
-                 QStringLiteral(" > ?");
+        conditions << key + QStringLiteral(" > ?");
     // Read forward only: a server then sends rows as they are read, and plans for the limit
     // (through the row key's index) instead of ordering the whole table.
     QSqlQuery query(Database::connection(file_));
     query.setForwardOnly(true);
-    query.prepare(
-        QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4%5")
-            .arg(quoted.join(QStringLiteral(", ")), storedTable(), where, key,
-                 stretch.limit > 0 ? QStringLiteral(" LIMIT %1").arg(stretch.limit) : QString()));
+    query.prepare(SqlText::Select{QStringList{key} << SqlText::quotedList(columns), storedTable(),
+                                  conditions, key, std::max(stretch.limit, 0)}
+                      .text());
     bindFilterValue(query);
     if (stretch.after.isValid())
         query.addBindValue(stretch.after);
@@ -198,7 +198,8 @@ int RecordSet::recordCount() const
         return count_;
     QSqlDatabase db = Database::connection(file_);
     QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM %1%2").arg(storedTable(), whereClause()));
+    query.prepare(
+        SqlText::Select{{QStringLiteral("COUNT(*)")}, storedTable(), filterConditions()}.text());
     bindFilterValue(query);
     count_ = (db.isOpen() && query.exec() && query.next()) ? query.value(0).toInt() : 0;
     return count_;
@@ -282,7 +283,7 @@ static QVariant storedValue(const QString& text)
 
 bool RecordSet::storable(const QStringList& columns)
 {
-    if (!Database::isServer(file_))
+    if (SqlDialect::of(file_).storesNul())
         return true;
     for (const QString& column : columns) {
         if (values_.value(column).contains(QChar(0)))
@@ -303,31 +304,23 @@ bool RecordSet::insertRow()
     if (!storable(columns_))
         return false;
     QStringList names;
-    QStringList marks;
     for (const QString& column : columns_) {
-        if (column == QLatin1String("ID"))
-            continue;
-        names << Schema::quoted(column);
-        marks << QStringLiteral("?");
+        if (column != QLatin1String("ID"))
+            names << column;
     }
     QSqlQuery query(db);
     // A server names the new row's number in its answer; SQLite tells it to the connection.
-    const bool server = Database::isServer(file_);
+    const SqlDialect& dialect = SqlDialect::of(file_);
     query.prepare(
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-            .arg(storedTable(), names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
-                 server ? QStringLiteral(" RETURNING ") + Database::rowKey(file_) : QString()));
-    for (const QString& column : columns_) {
-        if (column != QLatin1String("ID"))
-            query.addBindValue(storedValue(values_.value(column)));
-    }
+        SqlText::insert(Database::storedTable(file_, table_), names, dialect.returningKey()));
+    for (const QString& column : std::as_const(names))
+        query.addBindValue(storedValue(values_.value(column)));
     if (!query.exec()) {
         return failQuery(
             QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد.").arg(Database::shownName(file_)),
             query.lastError());
     }
-    rowId_ = server ? (query.next() ? query.value(0).toLongLong() : -1)
-                    : query.lastInsertId().toLongLong();
+    rowId_ = dialect.insertedKey(query);
     if (columns_.contains(QLatin1String("ID")))
         values_.insert(QStringLiteral("ID"), QString::number(rowId_));
     const QList<Binding> snapshot = bindings_;
@@ -345,13 +338,9 @@ bool RecordSet::updateRow(const QStringList& changed)
         return fail(Database::lastError(file_), {});
     if (!storable(changed))
         return false;
-    QStringList assignments;
-    for (const QString& column : changed)
-        assignments << Schema::quoted(column) + QStringLiteral(" = ?");
     QSqlQuery query(db);
-    query.prepare(
-        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-            .arg(storedTable(), assignments.join(QStringLiteral(", ")), Database::rowKey(file_)));
+    query.prepare(SqlText::update(Database::storedTable(file_, table_), changed,
+                                  Database::rowKey(file_) + QStringLiteral(" = ?")));
     for (const QString& column : changed)
         query.addBindValue(storedValue(values_.value(column)));
     query.addBindValue(rowId_);

@@ -107,7 +107,8 @@ class RecordSet : public QObject
     // The stored code a typed code names, as setCodeFilter() chooses it; the typed code itself
     // when none is stored. False when the store could not be read.
     bool storedSpelling(const QString& typedCode, QString* stored);
-    QString whereClause() const;
+    // The conditions of the filter, for a WHERE clause (none without a filter).
+    QStringList filterConditions() const;
     // The rows a select reads: those after a row number (when valid), at most limit (0: all).
     struct Stretch
     {

@@ -4,7 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-// Table definitions of the two database files.
+// Table definitions of the two database files as this version holds them (how earlier layouts
+// reach them is the frozen list in Migrations).
 struct TableSchema
 {
     QString name;
@@ -12,8 +13,6 @@ struct TableSchema
     bool hasId;
     QHash<QString, QString> declared = {}; // column -> its declaration, when not plain TEXT
     QString constraint = {};               // a table constraint, e.g. UNIQUE(...)
-    bool addedLater = false; // missing in files of earlier versions: created when they are opened
-    QStringList columnsAddedLater = {}; // of columns, likewise: added when such a file is opened
 };
 
 namespace Schema {
@@ -25,10 +24,11 @@ enum class Dialect
     PostgreSQL
 };
 
-// The version of the layout a server holds (table SenvoraSchema); a program refuses a server
-// whose version is newer than its own and brings an older one up to its own. Version 1 held the
+// The version of the layout a server holds (table SenvoraSchema), numbered as earlier programs
+// numbered it (Migrations::serverLayout()); a program refuses a server whose version is newer
+// than its own and brings an older one up to its own through Migrations. Version 1 held the
 // subject tables; version 2 added the clinic's shared name and address (table Clinic); version 3
-// keys each look-up index by its column and then the row number (serverRowOrderIndexStatements).
+// keys each look-up index by its column and then the row number.
 inline constexpr int Version = 3;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 

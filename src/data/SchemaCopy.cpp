@@ -1,12 +1,16 @@
 #include "data/SchemaCopy.h"
 
 #include "data/Database.h"
+#include "data/Migrations.h"
+#include "data/SqlText.h"
 
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace SchemaCopy {
 
@@ -103,7 +107,8 @@ SourceTable findTable(QSqlDatabase& db, const TableSchema& ours, QString* proble
     found.name = names.first();
     QHash<QString, QString> plain; // lower-case name -> the source's name
     QSqlQuery info(db);
-    info.exec(QStringLiteral("PRAGMA src.table_xinfo(%1)").arg(Schema::quoted(found.name)));
+    info.exec(QStringLiteral("PRAGMA src.table_xinfo(") + SqlText::quoted(found.name) +
+              QLatin1Char(')'));
     while (info.next()) {
         if (info.value(6).toInt() == 0)
             plain.insert(info.value(1).toString().toLower(), info.value(1).toString());
@@ -125,18 +130,23 @@ QString copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& 
     QStringList targets;
     QStringList values;
     if (source.hasId) {
-        targets << QStringLiteral("[ID]");
-        values << QStringLiteral("CASE WHEN typeof(s.[ID]) = 'integer' THEN s.[ID] END");
+        const QString id = QStringLiteral("s.") + SqlText::quoted(QStringLiteral("ID"));
+        targets << QStringLiteral("ID");
+        values << QStringLiteral("CASE WHEN typeof(") + id + QStringLiteral(") = 'integer' THEN ") +
+                      id + QStringLiteral(" END");
     }
     for (qsizetype i = 0; i < ours.columns.size(); ++i) {
-        targets << Schema::quoted(ours.columns[i]);
-        values << QStringLiteral("CAST(s.%1 AS TEXT)").arg(Schema::quoted(source.columns[i]));
+        targets << ours.columns[i];
+        values << QStringLiteral("CAST(s.") + SqlText::quoted(source.columns[i]) +
+                      QStringLiteral(" AS TEXT)");
     }
     QString error;
     if (run(db,
-            QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3 FROM src.%4 AS s")
-                .arg(Schema::quoted(ours.name), targets.join(QStringLiteral(", ")),
-                     values.join(QStringLiteral(", ")), Schema::quoted(source.name)),
+            QStringLiteral("INSERT INTO main.") + SqlText::quoted(ours.name) +
+                QStringLiteral(" (") + SqlText::quotedList(targets) + QStringLiteral(") ") +
+                SqlText::Select{values, QStringLiteral("src.") + SqlText::quoted(source.name) +
+                                            QStringLiteral(" AS s")}
+                    .text(),
             &error))
         return {};
     return QStringLiteral(
@@ -148,8 +158,8 @@ QString copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& 
 QString duplicateCodeProblem(QSqlDatabase& db)
 {
     const QStringList twice =
-        firstColumn(db, QStringLiteral("SELECT [Code] FROM main.[IDE] WHERE [Code] IS NOT NULL "
-                                       "GROUP BY [Code] HAVING count(*) > 1 LIMIT 1"));
+        firstColumn(db, QStringLiteral("SELECT \"Code\" FROM main.\"IDE\" WHERE \"Code\" IS NOT "
+                                       "NULL GROUP BY \"Code\" HAVING count(*) > 1 LIMIT 1"));
     if (twice.isEmpty())
         return {};
     return QStringLiteral("کد «%1» در این پرونده بیش از یک بار آمده است؛ "
@@ -201,20 +211,51 @@ QString copyInto(QSqlDatabase& db, const QString& source, const InTransaction& b
     return {};
 }
 
-bool presentTable(const QSet<QString>& objects, const QString& table)
+// The tables among schema objects ("type\nname\n…") or a layout ("table.column"), lower case;
+// SQLite's own tables left out.
+QSet<QString> tablesIn(const QSet<QString>& objects)
 {
-    const QString prefix = QStringLiteral("table\n") + table + QLatin1Char('\n');
+    QSet<QString> tables;
     for (const QString& object : objects) {
-        if (object.startsWith(prefix))
-            return true;
+        const QString name = object.section(QLatin1Char('\n'), 1, 1).toLower();
+        if (object.startsWith(QLatin1String("table\n")) &&
+            !name.startsWith(QLatin1String("sqlite_")))
+            tables << name;
     }
-    return false;
+    return tables;
+}
+
+QSet<QString> tablesIn(const QStringList& layout)
+{
+    QSet<QString> tables;
+    for (const QString& column : layout)
+        tables << column.section(QLatin1Char('.'), 0, 0);
+    return tables;
+}
+
+// The file the tables are the whole of, if they are.
+std::optional<Migrations::Store> storeOf(const QList<TableSchema>& tables)
+{
+    const auto names = [](const QList<TableSchema>& of) {
+        QStringList all;
+        for (const TableSchema& table : of)
+            all << table.name;
+        return all;
+    };
+    if (names(tables) == names(Schema::subjectTables()))
+        return Migrations::Store::SubjectFile;
+    if (names(tables) == names(Schema::settingsTables()))
+        return Migrations::Store::SettingsFile;
+    return std::nullopt;
 }
 
 } // namespace
 
 bool create(QSqlDatabase& db, const QList<TableSchema>& tables, QString* error)
 {
+    // A whole file of ours is made by the list of layouts, so that it knows its version.
+    if (const auto store = storeOf(tables))
+        return Migrations::upgradeFile(db, *store, 0, error);
     for (const QString& statement :
          Schema::createStatements(tables) + Schema::indexStatements(tables)) {
         if (!run(db, statement, error))
@@ -225,23 +266,17 @@ bool create(QSqlDatabase& db, const QList<TableSchema>& tables, QString* error)
 
 bool matches(QSqlDatabase& db, const QList<TableSchema>& tables)
 {
-    const QSet<QString>& reference = referenceObjects(tables);
     const QSet<QString> present = objectsOf(db);
-    if (!reference.contains(present))
+    if (!referenceObjects(tables).contains(present))
         return false;
-    QSet<QString> addedLater;
-    for (const TableSchema& table : tables) {
-        if (table.addedLater)
-            addedLater << table.name;
+    // An earlier version's file may lack the tables added since, not hold some of them.
+    const QSet<QString> held = tablesIn(present);
+    const auto store = storeOf(tables);
+    for (int version = 1; store && version <= Migrations::latest(); ++version) {
+        if (held == tablesIn(Migrations::fileLayout(*store, version)))
+            return true;
     }
-    for (const QString& object : reference) {
-        if (!object.startsWith(QLatin1String("table\n")) || present.contains(object))
-            continue;
-        const QString table = object.section(QLatin1Char('\n'), 1, 1);
-        if (!addedLater.contains(table) || presentTable(present, table))
-            return false; // an earlier version's file may lack a later table, not change it
-    }
-    return true;
+    return !store && held == tablesIn(referenceObjects(tables));
 }
 
 QString copySubjects(const QString& source, const QString& target,

@@ -12,7 +12,8 @@
 // foreign file into a fresh file of ours.
 namespace SchemaCopy {
 
-// Makes our tables and their indexes in the open, empty database. False with the reason.
+// Makes our tables and their indexes in the open, empty database: a whole subject or settings file
+// through the list of layouts (Migrations), so that it records its version. False with the reason.
 bool create(QSqlDatabase& db, const QList<TableSchema>& tables, QString* error);
 
 // Whether the open database holds exactly the objects our schema makes for the tables and

@@ -3,10 +3,13 @@
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/DurableFile.h"
+#include "data/Migrations.h"
 #include "data/ProgramPaths.h"
 #include "data/Schema.h"
 #include "data/SmallFile.h"
+#include "data/SqlText.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,8 +30,7 @@ namespace {
 // How long a workstation waits for the server before it tells the user (seconds): to connect,
 // for one statement, for a lock another workstation holds, and for a silent network.
 constexpr int ConnectSeconds = 5;
-constexpr int StatementSeconds = 15;
-constexpr int LockSeconds = 10;
+constexpr int StatementSeconds = SqlDialect::ServerStatementSeconds;
 // A silent network: an idle connection is probed after KeepaliveIdle seconds, every
 // KeepaliveInterval seconds, KeepaliveCount times; data not acknowledged for StatementSeconds
 // ends the connection. Both ends use these, so that a server too lets go of a workstation cut off
@@ -82,9 +84,19 @@ QString unreachable(const QSqlDatabase& db, const QString& detail)
         detail);
 }
 
-bool run(QSqlQuery& query, const QString& statement, QString* error)
+bool run(QSqlQuery& query, const QString& statement, QString* error,
+         const QVariantList& values = {})
 {
-    if (query.exec(statement))
+    bool done = false;
+    if (values.isEmpty()) {
+        done = query.exec(statement); // a SET is not prepared on the server
+    } else {
+        query.prepare(statement);
+        for (const QVariant& value : values)
+            query.addBindValue(value);
+        done = query.exec();
+    }
+    if (done)
         return true;
     *error = query.lastError().text();
     return false;
@@ -124,100 +136,20 @@ QString layoutProblem(QSqlDatabase& db)
 int storedVersion(QSqlDatabase& db, QString* error)
 {
     QSqlQuery query(db);
-    if (!run(query,
-             QStringLiteral("SELECT to_regclass(%1) IS NOT NULL, to_regclass(%2) IS NOT NULL")
-                 .arg(QStringLiteral("'%1'").arg(Schema::quoted(Schema::VersionTable)),
-                      QStringLiteral("'%1'").arg(
-                          Schema::quoted(Schema::subjectTables().first().name))),
-             error) ||
+    if (!run(query, QStringLiteral("SELECT to_regclass(?) IS NOT NULL, to_regclass(?) IS NOT NULL"),
+             error,
+             {SqlText::quoted(Schema::VersionTable),
+              SqlText::quoted(Schema::subjectTables().first().name)}) ||
         !query.next())
         return -1;
     if (!query.value(0).toBool())
         return query.value(1).toBool() ? -1 : 0;
-    if (!run(
-            query,
-            QStringLiteral("SELECT max(version) FROM %1").arg(Schema::quoted(Schema::VersionTable)),
-            error) ||
+    if (!run(query,
+             QStringLiteral("SELECT max(version) FROM ") + SqlText::quoted(Schema::VersionTable),
+             error) ||
         !query.next())
         return -1;
     return query.value(0).toInt();
-}
-
-// What each version of the layout adds to the one before it. Version 1 is the layout as that
-// version made it: the subject tables and the table of the version.
-QStringList layoutStatements(int version)
-{
-    constexpr Schema::Dialect dialect = Schema::Dialect::PostgreSQL;
-    if (version == 1) {
-        const QList<TableSchema> tables = Schema::subjectTables();
-        return Schema::createStatements(tables, dialect) + Schema::indexStatements(tables, dialect)
-               << QStringLiteral("CREATE TABLE %1 (version INTEGER NOT NULL)")
-                      .arg(Schema::quoted(Schema::VersionTable))
-               << QStringLiteral("INSERT INTO %1 (version) VALUES (1)")
-                      .arg(Schema::quoted(Schema::VersionTable));
-    }
-    if (version == 2)
-        return Schema::createStatements({Schema::clinicTable()}, dialect);
-    return Schema::serverRowOrderIndexStatements(Schema::subjectTables());
-}
-
-// The name and address this workstation keeps in its own settings file (empty without one):
-// the server's clinic row starts with them, so that the first workstation moved onto a server
-// goes on showing its clinic. The server stores no NUL character.
-QVariantList localClinic()
-{
-    QVariantList values{QVariant(), QVariant()};
-    const QString path = Database::absolutePath(Database::File::Settings);
-    if (!QFileInfo(path).isFile())
-        return values;
-    ScopedConnection file(path, Database::Access::ReadOnly);
-    QSqlQuery query(file.db());
-    if (file.isOpen() &&
-        query.exec(QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY rowid LIMIT 1")
-                       .arg(Schema::quoted(SettingsColumn::Name),
-                            Schema::quoted(SettingsColumn::Address),
-                            Schema::quoted(TableName::Settings))) &&
-        query.next()) {
-        for (int i = 0; i < 2; ++i) {
-            const QString text = query.value(i).toString().remove(QChar(0));
-            values[i] = text.isEmpty() ? QVariant() : QVariant(text);
-        }
-    }
-    return values;
-}
-
-bool addClinicRow(QSqlDatabase& db, QString* error)
-{
-    QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
-                       .arg(Schema::quoted(TableName::Clinic), Schema::quoted(SettingsColumn::Name),
-                            Schema::quoted(SettingsColumn::Address)));
-    for (const QVariant& value : localClinic())
-        insert.addBindValue(value);
-    if (insert.exec())
-        return true;
-    *error = insert.lastError().text();
-    return false;
-}
-
-// Brings the layout from version `from` (0: none yet) to ours and records our version, inside
-// the caller's transaction. False with the driver's words.
-bool buildLayout(QSqlDatabase& db, int from, QString* error)
-{
-    QSqlQuery query(db);
-    for (int version = from + 1; version <= Schema::Version; ++version) {
-        for (const QString& statement : layoutStatements(version)) {
-            if (!run(query, statement, error))
-                return false;
-        }
-        if (version == 2 && !addClinicRow(db, error))
-            return false;
-    }
-    return run(query,
-               QStringLiteral("UPDATE %1 SET version = %2")
-                   .arg(Schema::quoted(Schema::VersionTable))
-                   .arg(Schema::Version),
-               error);
 }
 
 QString versionProblem(int version)
@@ -261,12 +193,12 @@ QString prepareLayout(QSqlDatabase& db, QString* detail)
     }
     QSqlQuery lock(db);
     QString reason;
-    if (!run(lock, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(SchemaLock), detail)) {
+    if (!run(lock, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), detail, {SchemaLock})) {
         reason = notRead;
     } else if (const int version = storedVersion(db, detail); !detail->isEmpty()) {
         reason = notRead;
     } else if (version >= 0 && version < Schema::Version) {
-        if (!buildLayout(db, version, detail))
+        if (!Migrations::upgradeServer(db, Migrations::versionOfServerLayout(version), detail))
             reason = buildFailure(version);
     } else {
         reason = versionProblem(version);
@@ -506,10 +438,7 @@ QString open(QSqlDatabase& db, const Address& address)
     if (!db.open())
         return unreachable(db, db.lastError().text());
     QSqlQuery settings(db);
-    for (const QString& statement :
-         {QStringLiteral("SET statement_timeout = %1").arg(StatementSeconds * 1000),
-          QStringLiteral("SET lock_timeout = %1").arg(LockSeconds * 1000),
-          QStringLiteral("SET client_encoding = 'UTF8'")}) {
+    for (const QString& statement : SqlDialect::server().sessionStatements()) {
         if (!run(settings, statement, &problem)) {
             db.close();
             return unreachable(db, problem);

@@ -1,6 +1,7 @@
 #include "data/Transaction.h"
 
 #include "data/DataFailure.h"
+#include "data/Dialect.h"
 #include "data/RecordSet.h"
 
 #include <QSqlError>
@@ -20,13 +21,11 @@ Transaction::Transaction(Database::File file) : file_(file)
     active_ = connected && db.transaction();
     if (!active_) {
         Database::noteFailure(file_, db.lastError());
-        DataFailure::report(
-            !connected ? Database::lastError(file_)
-            : Database::isServer(file_)
-                ? DataFailure::serverFailure(QStringLiteral("ذخیره اطلاعات در «%1» آغاز نشد.")
+        DataFailure::report(!connected ? Database::lastError(file_)
+                                       : SqlDialect::of(file_).beginFailureText(
+                                             QStringLiteral("ذخیره اطلاعات در «%1» آغاز نشد.")
                                                  .arg(Database::shownName(file_)),
-                                             db.lastError().text())
-                : db.lastError().text());
+                                             db.lastError().text()));
         return;
     }
     current().insert(file_, this);
@@ -85,8 +84,6 @@ bool Transaction::commit()
     rollBack();
     const QString headline =
         QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد").arg(Database::shownName(file_));
-    DataFailure::report(Database::isServer(file_)
-                            ? DataFailure::serverFailure(headline + QLatin1Char('.'), error)
-                            : DataFailure::unsaved(headline, error));
+    DataFailure::report(SqlDialect::of(file_).commitFailureText(headline, error));
     return false;
 }

@@ -8,6 +8,7 @@
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/Database.h"
+#include "data/Migrations.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "data/ServerStore.h"
@@ -26,7 +27,8 @@ class TestServerLayout : public QObject
     Q_OBJECT
 
   private slots:
-    void versionOneIsUpgradedInPlace();
+    void anOlderLayoutIsUpgradedInPlace_data();
+    void anOlderLayoutIsUpgradedInPlace();
     void aFailedUpgradeLeavesVersionOne();
     void twoWorkstationsUpgradingAtOnce();
     void theClinicIsSharedAndTheThemeStaysLocal();
@@ -104,15 +106,20 @@ class RawServer
     QSqlDatabase db_;
 };
 
-// The server's tables as version 1 of this program made them, holding two subjects.
-void makeVersionOne(RawServer& server)
+// The server's tables at an earlier layout, as the frozen list of layouts made them (the
+// clinic's row, at layout 2, as a workstation of then wrote it), holding two subjects.
+void makeLayout(RawServer& server, int layout)
 {
-    const QList<TableSchema> tables = Schema::subjectTables();
-    QStringList statements = Schema::createStatements(tables, Schema::Dialect::PostgreSQL) +
-                             Schema::indexStatements(tables, Schema::Dialect::PostgreSQL);
-    statements << QStringLiteral("CREATE TABLE \"SenvoraSchema\" (version INTEGER NOT NULL)")
-               << QStringLiteral("INSERT INTO \"SenvoraSchema\" (version) VALUES (1)")
-               << QStringLiteral(
+    QStringList statements;
+    for (const Migrations::Step& step : Migrations::steps()) {
+        if (step.version <= Migrations::versionOfServerLayout(layout))
+            statements << step.server;
+    }
+    statements << QStringLiteral("UPDATE \"SenvoraSchema\" SET version = %1").arg(layout);
+    if (layout >= 2)
+        statements << QStringLiteral("INSERT INTO \"Clinic\" (\"Name\", \"Adress\") VALUES "
+                                     "('کلینیک سرور', 'اصفهان')");
+    statements << QStringLiteral(
                       "INSERT INTO \"IDE\" (\"Code\", \"FName\", \"LName\", \"Group\") "
                       "VALUES ('V1', 'مریم', 'کاظمی', 'A'), ('V2', 'O''Neil', NULL, 'B')")
                << QStringLiteral("INSERT INTO \"Answer\" (\"Code\", \"Group\", \"1\", \"15\") "
@@ -125,6 +132,11 @@ void makeVersionOne(RawServer& server)
                << QStringLiteral("INSERT INTO \"AuditTrail\" (\"At\", \"Action\", \"Code\") "
                                  "VALUES ('2024-03-20T10:00:00+03:30', 'enrol', 'V1')");
     QVERIFY(server.run(statements));
+}
+
+void makeVersionOne(RawServer& server)
+{
+    makeLayout(server, 1);
 }
 
 // The name and address this workstation keeps in its own settings file.
@@ -160,18 +172,35 @@ void click(QWidget* window, const char* name)
 
 } // namespace
 
-// The first workstation of the new version to connect upgrades the layout: the clinic's table
-// is made holding the name and address it kept itself, the look-up indexes run in row order
-// within each value, the version row says ours, and every subject row is as it was.
-void TestServerLayout::versionOneIsUpgradedInPlace()
+void TestServerLayout::anOlderLayoutIsUpgradedInPlace_data()
 {
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("clinic"); // its row once upgraded
+    QTest::newRow("layout 1: the clinic from the workstation's own settings")
+        << 1 << QStringLiteral("کلینیک مهر|تهران، خیابان آزادی");
+    QTest::newRow("layout 2: the clinic the server holds")
+        << 2 << QStringLiteral("کلینیک سرور|اصفهان");
+}
+
+// The first workstation of the new version to connect upgrades the layout: from layout 1 the
+// clinic's table is made holding the name and address it kept itself; the look-up indexes run in
+// row order within each value, the version row says ours, and every subject row is as it was.
+void TestServerLayout::anOlderLayoutIsUpgradedInPlace()
+{
+    QFETCH(int, layout);
+    QFETCH(QString, clinic);
+    QCOMPARE(Migrations::serverLayout(), Schema::Version);
     if (!TestServerDatabase::wanted())
         QSKIP(onClusterOnly);
     TestHome home;
     RawServer server;
-    makeVersionOne(server);
+    makeLayout(server, layout);
+    if (QTest::currentTestFailed())
+        return;
     const QStringList before = server.subjectRows();
     QCOMPARE(before.size(), 6);
+    QCOMPARE(server.values(QStringLiteral("SELECT version FROM \"SenvoraSchema\"")),
+             QStringList{QString::number(layout)});
     setLocalClinic(QStringLiteral("کلینیک مهر"), QStringLiteral("تهران، خیابان آزادی"));
 
     QCOMPARE(Database::verify(), QString());
@@ -179,7 +208,7 @@ void TestServerLayout::versionOneIsUpgradedInPlace()
              QStringList{QString::number(Schema::Version)});
     QCOMPARE(server.values(QStringLiteral("SELECT concat_ws('|', \"Name\", \"Adress\") FROM "
                                           "\"Clinic\"")),
-             QStringList{QStringLiteral("کلینیک مهر|تهران، خیابان آزادی")});
+             QStringList{clinic});
     QCOMPARE(server.values(QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = "
                                           "'IDE' ORDER BY indexname")),
              (QStringList{"IDE_Code", "IDE_FName_ID", "IDE_Group_ID", "IDE_LName_ID", "IDE_pkey"}));
@@ -193,11 +222,12 @@ void TestServerLayout::versionOneIsUpgradedInPlace()
     Database::closeAll();
     setLocalClinic(QStringLiteral("نام دیگر"), QString());
     QCOMPARE(Database::verify(), QString());
-    QCOMPARE(server.values(QStringLiteral("SELECT \"Name\" FROM \"Clinic\"")),
-             QStringList{QStringLiteral("کلینیک مهر")});
+    QCOMPARE(server.values(QStringLiteral("SELECT concat_ws('|', \"Name\", \"Adress\") FROM "
+                                          "\"Clinic\"")),
+             QStringList{clinic});
     QCOMPARE(server.subjectRows(), before);
     Frm1 window;
-    QCOMPARE(header(&window)->text(), QStringLiteral("کلینیک مهر"));
+    QCOMPARE(header(&window)->text(), clinic.section(QLatin1Char('|'), 0, 0));
 }
 
 // The upgrade fails after it has made the clinic's table (the version row refuses to change):

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSqlError;
+class QSqlQuery;
+
+// Every way the two stores differ, in one place: the SQLite files of the program folder and a
+// PostgreSQL server holding the subject tables (and the clinic's name and address). Code of the
+// store asks the dialect of the file it works on; it never asks which store that is.
+class SqlDialect
+{
+  public:
+    // How long a server statement, and a wait for a lock another workstation holds, may last.
+    static constexpr int ServerStatementSeconds = 15;
+    static constexpr int ServerLockSeconds = 10;
+
+    // The dialect that holds file's tables now: the server's when one is chosen and the file's
+    // tables live there (the subjects, the clinic), else the files'.
+    static const SqlDialect& of(Database::File file);
+    static const SqlDialect& of(Schema::Dialect dialect);
+    static const SqlDialect& files();
+    static const SqlDialect& server();
+
+    Schema::Dialect schemaDialect() const { return kind_; }
+    // Whether the tables are on a server shared by workstations (for Database::isServer, whose
+    // callers above the store move off it).
+    bool isShared() const { return kind_ == Schema::Dialect::PostgreSQL; }
+
+    // Rows and their keys.
+    // The column that orders a table's rows and names one row: SQLite's rowid in the files, the
+    // ID the server assigns.
+    QString rowKey() const;
+    // What ends an INSERT so that it answers with the new row's key ("" where the connection
+    // tells it), and that key read from the executed query.
+    QString returningKey() const;
+    qint64 insertedKey(QSqlQuery& query) const;
+    // The table that holds the clinic's name and address: the settings file's Theme, or the
+    // server's Clinic.
+    QString clinicTable() const;
+    // The file whose connection holds the clinic's table: the subjects' (the server) or the
+    // settings file.
+    Database::File clinicFile() const;
+    // The store of file as messages name it: the file's path relative to the program folder, or
+    // the chosen server (database@host[:port]).
+    QString shownName(Database::File file) const;
+    // Whether a text holding the NUL character can be stored (a server refuses such a text; it
+    // matches no row there and is never sent).
+    bool storesNul() const;
+
+    // Errors.
+    // Whether error is the store refusing a second row for a unique key (a code enrolled twice).
+    bool isDuplicateKey(const QSqlError& error) const;
+    // Whether error says the connection is gone (libpq's own errors with no state, connection
+    // exceptions, a server shutting down); a file's connection is never lost this way.
+    bool losesConnection(const QSqlError& error) const;
+    // A failed read or write as the user is told of it (headline in Persian, then the driver's
+    // words; on a server these come last, marked as technical detail).
+    QString failureText(const QString& headline, const QString& detail) const;
+    // A transaction that did not begin: the driver's words on a file, the server's failure with
+    // its headline.
+    QString beginFailureText(const QString& headline, const QString& detail) const;
+    // A commit that failed: on a file, what was not saved; on a server, the server's failure.
+    QString commitFailureText(const QString& headline, const QString& detail) const;
+
+    // Schema text.
+    // A name as the stored schema writes it: the files' brackets (kept word for word as earlier
+    // versions wrote them, so existing files stay recognisably ours), the server's quotes.
+    QString schemaName(const QString& identifier) const;
+    // The declaration of the store-assigned row number ID.
+    QString idDeclaration() const;
+    // A column's declaration; on the server texts compare by code point, as the files compare.
+    QString columnType(const QString& declared) const;
+    // A table constraint written in the files' bracket quoting, as this store reads it.
+    QString constraint(const QString& written) const;
+    // Whether the subject codes are kept unique by an index (on a server two workstations may
+    // enrol one code at once; the server keeps the first).
+    bool uniqueCodes() const;
+
+    // What each connection is told once it is open: the files' pragmas (untrusted schema code, a
+    // bounded wait on a busy file), the server's settings (bounded statements and lock waits).
+    QStringList sessionStatements() const;
+
+  private:
+    explicit SqlDialect(Schema::Dialect kind) : kind_(kind) {}
+    Schema::Dialect kind_;
+};
