@@ -1,6 +1,7 @@
 #include "app/Frm1.h"
 #include "data/Columns.h"
 #include "data/Database.h"
+#include "data/SubjectHistory.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
 #include "testscreen/FrmTest.h"
@@ -127,6 +128,11 @@ void TestTestScreen::answersReachTheSubjectsRow()
             const QStringList shown = noticesOf(notices, [&] { click(screen, "CmdNext"); });
             QCOMPARE(shown, notices ? QStringList{endNotice} : QStringList{});
             QCOMPARE(Fixture::answerOf(QStringLiteral("101"), item), pattern.mid(item - 1, 1));
+            // Next stores the answer as the latest administration's too.
+            const QList<SubjectHistory::Administration> given =
+                SubjectHistory::administrations(QStringLiteral("101"));
+            QCOMPARE(given.size(), 1);
+            QCOMPARE(given.first().answers.mid(0, item).join(QString()), pattern.left(item));
         }
         expectItem(screen, 15, pattern.right(1));
         retype(box(screen, "Text7"), QStringLiteral("لیسانس"));
