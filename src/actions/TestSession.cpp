@@ -90,6 +90,7 @@ Failure TestSession::store(bool withDetails)
     save.code = subject_.code;
     save.answerColumns = scale_->answerColumns();
     save.answers = answers_;
+    save.withDetails = withDetails;
     if (withDetails)
         save.changedDetails = changedDetails();
     save.kind = retest_ ? SubjectHistory::SaveKind::Retest : SubjectHistory::SaveKind::Correction;

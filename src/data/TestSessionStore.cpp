@@ -64,12 +64,13 @@ QHash<QString, QString> answerValues(const Save& save)
     return values;
 }
 
-// The details and their lines of the trail; nothing when none changed.
+// The details that changed and their lines of the trail.
 bool writeDetails(const Save& save, const SubjectHistory::SubjectDetails& before, QString* problem)
 {
-    if (save.changedDetails.isEmpty())
+    if (!save.withDetails)
         return true;
-    return writeRow(TableName::Subjects, save.code, save.changedDetails, {}) &&
+    return (save.changedDetails.isEmpty() ||
+            writeRow(TableName::Subjects, save.code, save.changedDetails, {})) &&
            SubjectHistory::recordDetails(AuditTrail::Action::SubjectEdit, save.code, before,
                                          problem);
 }
@@ -115,9 +116,8 @@ Failure save(const Save& save)
         // Nothing more is asked of a server that did not begin the save: each question would
         // wait for it again.
         const SubjectHistory::SubjectDetails before =
-            transaction.isActive() && !save.changedDetails.isEmpty()
-                ? SubjectHistory::subjectDetails(save.code)
-                : SubjectHistory::SubjectDetails();
+            transaction.isActive() && save.withDetails ? SubjectHistory::subjectDetails(save.code)
+                                                       : SubjectHistory::SubjectDetails();
         if (transaction.isActive() &&
             SubjectHistory::keepAnswersBeforeSave(save.code, save.kind, save.now, &problem) &&
             writeRow(TableName::Answers, save.code, answerValues(save), save.answerColumns) &&

@@ -35,7 +35,10 @@ struct Save
 {
     QString code;
     QStringList answerColumns;
-    QStringList answers;                    // in the order of answerColumns
+    QStringList answers; // in the order of answerColumns
+    // Whether the save stores the subject's details too (Save and exit): the IDE row is then read
+    // first and gets the columns the session changed.
+    bool withDetails = false;
     QHash<QString, QString> changedDetails; // IDE columns the session changed -> their values
     SubjectHistory::SaveKind kind = SubjectHistory::SaveKind::Correction;
     QDateTime now;
@@ -43,7 +46,8 @@ struct Save
 
 // The one write of a test session, in one transaction of the subject store: the subject's
 // Answer row gets every answer of the session (another workstation's answers saved meanwhile are
-// never mixed into them; on a server its save is waited for), the IDE row the changed details,
+// never mixed into them; on a server its save is waited for), with the details the IDE row the
+// changed ones,
 // the latest administration the answers (a retest adds the next one, dated now; answers another
 // program wrote since become history first), and the audit trail a row for every answer and
 // detail that changed. All of it or nothing: Unwritten with the reason when any step fails,
