@@ -93,7 +93,7 @@ Failure TestSession::store(bool withDetails)
     save.withDetails = withDetails;
     if (withDetails)
         save.changedDetails = changedDetails();
-    save.kind = retest_ ? SubjectHistory::SaveKind::Retest : SubjectHistory::SaveKind::Correction;
+    save.retest = retest_;
     save.now = clock_();
     const Failure failure = TestSessionStore::save(save);
     if (failure)

@@ -5,6 +5,7 @@
 #include "data/DataFailure.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
+#include "data/SubjectHistory.h"
 #include "data/Transaction.h"
 
 namespace TestSessionStore {
@@ -109,6 +110,8 @@ Failure find(const QString& typedCode, const QStringList& answerColumns, Subject
 
 Failure save(const Save& save)
 {
+    const SubjectHistory::SaveKind kind =
+        save.retest ? SubjectHistory::SaveKind::Retest : SubjectHistory::SaveKind::Correction;
     DataFailure::Collector failures;
     QString problem;
     {
@@ -119,10 +122,10 @@ Failure save(const Save& save)
             transaction.isActive() && save.withDetails ? SubjectHistory::subjectDetails(save.code)
                                                        : SubjectHistory::SubjectDetails();
         if (transaction.isActive() &&
-            SubjectHistory::keepAnswersBeforeSave(save.code, save.kind, save.now, &problem) &&
+            SubjectHistory::keepAnswersBeforeSave(save.code, kind, save.now, &problem) &&
             writeRow(TableName::Answers, save.code, answerValues(save), save.answerColumns) &&
             writeDetails(save, before, &problem) &&
-            SubjectHistory::recordAnswers(save.code, save.kind, save.now, &problem) &&
+            SubjectHistory::recordAnswers(save.code, kind, save.now, &problem) &&
             transaction.commit())
             return Failure::none();
     }

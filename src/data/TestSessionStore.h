@@ -1,7 +1,6 @@
 #pragma once
 
 #include "data/Failure.h"
-#include "data/SubjectHistory.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -40,7 +39,8 @@ struct Save
     // first and gets the columns the session changed.
     bool withDetails = false;
     QHash<QString, QString> changedDetails; // IDE columns the session changed -> their values
-    SubjectHistory::SaveKind kind = SubjectHistory::SaveKind::Correction;
+    // A retest's answers are the subject's next administration; else they correct the latest.
+    bool retest = false;
     QDateTime now;
 };
 
