@@ -104,6 +104,7 @@ class TestTestScreen : public QObject
     void missingOrUnknownCode_data();
     void missingOrUnknownCode();
     void closeControlKeepsTheChosenAnswer();
+    void hiddenBoxesShowTheSession();
     void failedSaveWritesNothingAndKeepsTheEdits();
 };
 
@@ -344,6 +345,31 @@ void TestTestScreen::closeControlKeepsTheChosenAnswer()
     QCOMPARE(
         Fixture::columnOf(QStringLiteral("IDE"), QStringLiteral("3"), QStringLiteral("Tahsil")),
         QStringLiteral("دکتری"));
+}
+
+// The answer buffer and the row number are views: they show the chosen answer and the subject's
+// Answer row, and what is written into them stores nothing.
+void TestTestScreen::hiddenBoxesShowTheSession()
+{
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("4"), .answers = QStringLiteral(" 0")});
+    Frm1 window;
+    window.show();
+    runTest(window, QStringLiteral("4"), [&](FrmTest& screen) {
+        QCOMPARE(
+            box(screen, "Text15")->text(),
+            Fixture::columnOf(QStringLiteral("Answer"), QStringLiteral("4"), QStringLiteral("ID")));
+        click(screen, "Command1");
+        QCOMPARE(box(screen, "Text12")->text(), QString());
+        click(screen, "Option1");
+        QCOMPARE(box(screen, "Text12")->text(), QStringLiteral("1"));
+        box(screen, "Text12")->setText(QStringLiteral("0"));
+        click(screen, "CmdNext");
+        QCOMPARE(box(screen, "Text12")->text(), QStringLiteral("0"));
+        expectItem(screen, 2, QStringLiteral("0"));
+    });
+    QCOMPARE(Fixture::answerOf(QStringLiteral("4"), 1), QStringLiteral("1"));
+    QCOMPARE(Fixture::answerOf(QStringLiteral("4"), 2), QStringLiteral("0"));
 }
 
 void TestTestScreen::failedSaveWritesNothingAndKeepsTheEdits()
