@@ -1,6 +1,7 @@
 #include "app/Frm1.h"
 
 #include "about/About.h"
+#include "actions/TestSession.h"
 #include "app/Banner.h"
 #include "app/Calculator.h"
 #include "app/SingleInstance.h"
@@ -18,11 +19,13 @@
 #include "data/RecordSet.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "lookup/FrmCode.h"
+#include "questionnaire/Questionnaires.h"
 #include "scoring/FrmkLID.h"
 #include "testscreen/FrmTest.h"
 #include "text/NumericText.h"
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
+#include "ui/FailureText.h"
 #include "ui/HiddenBox.h"
 #include "ui/InputBox.h"
 #include "ui/ModalRun.h"
@@ -319,36 +322,34 @@ void Frm1::Command2_Click()
         return;
     if (!testScreen_)
         testScreen_ = std::make_unique<FrmTest>(this);
-    if (!readForTest([this] {
-            return testScreen_->answerRecords().refresh() &&
-                   testScreen_->subjectRecords().refresh();
-        }))
+    if (!readForTest(TestSession::checkStore()))
         return;
     const QString code = askForCode();
     if (code.isEmpty()) {
         TimedMessage(this, NoticeText::CodeMissing);
         return;
     }
-    if (!readForTest([this, &code] { return testScreen_->answerRecords().setCodeFilter(code); }))
-        return;
-    if (testScreen_->answerRecords().bof()) {
+    // The subject the code names, whatever the script of the digits typed.
+    const Failure opened = testScreen_->open(code, Questionnaires::standard());
+    if (opened.kind == Failure::Kind::NotFound) {
         TimedMessage(this, NoticeText::NoSuchSubject);
         return;
     }
-    // The subject as the code is stored, whatever the script of the digits typed.
-    testScreen_->subjectRecords().setFilter(SubjectColumn::Code,
-                                            testScreen_->answerRecords().filterValue());
+    if (!readForTest(opened))
+        return;
     runModal(testScreen_.get());
     testScreen_ = std::make_unique<FrmTest>(this);
     testScreen_->resetToStart();
 }
 
-// Runs the test screen's reads; when one fails (the server gone, the file unreadable), says so in
+// The test screen's reads; when one failed (the server gone, the file unreadable), says so in
 // one box and false: a subject that could not be read is not "not found".
-bool Frm1::readForTest(const std::function<bool()>& read)
+bool Frm1::readForTest(const Failure& failure)
 {
-    return DataFailure::readOrTell(QStringLiteral("اطلاعات آزمودنی خوانده نشد و آزمون اجرا نشد."),
-                                   read);
+    if (!failure)
+        return true;
+    FailureText::show(QStringLiteral("اطلاعات آزمودنی خوانده نشد و آزمون اجرا نشد."), failure);
+    return false;
 }
 
 void Frm1::Command3_Click()

@@ -7,6 +7,7 @@
 
 class ClinicPanel;
 class EnrolmentPanel;
+struct Failure;
 class FrmTest;
 class QAbstractButton;
 class QFrame;
@@ -84,7 +85,7 @@ class Frm1 : public QWidget
     void showHoverHelp(QObject* button);
     void clearHoverHelp();
     bool hasAnswerRows() const;
-    bool readForTest(const std::function<bool()>& read);
+    bool readForTest(const Failure& failure);
     QString askForCode();
     void showExitPrompt(int leftTwips, int topTwips);
     void themeStored();

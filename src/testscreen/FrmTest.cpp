@@ -1,14 +1,11 @@
 #include "testscreen/FrmTest.h"
 
+#include "actions/TestSession.h"
 #include "appearance/ApplyTheme.h"
 #include "appearance/TextSize.h"
 #include "appearance/ThemeBox.h"
-#include "data/AuditTrail.h"
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/RecordSet.h"
-#include "data/SubjectHistory.h"
-#include "data/Transaction.h"
 #include "questionnaire/Questionnaires.h"
 #include "speech/ItemReader.h"
 #include "testscreen/ReadingLayout.h"
@@ -17,6 +14,7 @@
 #include "ui/ApplicationEnd.h"
 #include "ui/BoxCaption.h"
 #include "ui/DigitKeys.h"
+#include "ui/FailureText.h"
 #include "ui/Fonts.h"
 #include "ui/HiddenBox.h"
 #include "ui/Notice.h"
@@ -28,7 +26,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
-#include <QHash>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,15 +34,12 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
-#include <algorithm>
-#include <array>
-
 namespace {
 
-const Questionnaire& scale()
-{
-    return Questionnaires::standard();
-}
+// What the user is told when a save of the screen failed.
+const QString AnswersUnsaved = QStringLiteral("پاسخ‌ها ذخیره نشد");
+const QString SubjectUnsaved =
+    QStringLiteral("پاسخ‌ها و مشخصات آزمودنی ذخیره نشد");
 
 // The names of the subject panel's boxes, in the order of subjectFields().
 const QStringList& subjectBoxNames()
@@ -57,23 +51,12 @@ const QStringList& subjectBoxNames()
     return names;
 }
 
-QStringList itemTexts()
-{
-    QStringList texts;
-    for (int item = 1; item <= scale().itemCount(); ++item)
-        texts << scale().itemText(item);
-    return texts;
-}
-
 } // namespace
 
 FrmTest::FrmTest(QWidget* parent)
     : QWidget(parent, Qt::Window),
       adodc1_(new RecordSet(Database::File::Settings, TableName::Settings, this)),
-      adodc2_(new RecordSet(Database::File::Subjects, TableName::Answers, this)),
-      adodc3_(new RecordSet(Database::File::Subjects, TableName::Subjects, this)),
-      adodc4_(new RecordSet(Database::File::Subjects, TableName::Answers, this)),
-      adodc5_(new RecordSet(Database::File::Subjects, TableName::Subjects, this))
+      scale_(&Questionnaires::standard()), session_(std::make_unique<TestSession>(*scale_))
 {
     setObjectName(QStringLiteral("FrmTest"));
     setWindowTitle(QStringLiteral("صفحه اجراي تست"));
@@ -92,23 +75,53 @@ FrmTest::~FrmTest() = default;
 
 void FrmTest::buildRecordSets()
 {
-    const std::array<RecordSet*, 5> all{adodc1_, adodc2_, adodc3_, adodc4_, adodc5_};
-    for (std::size_t i = 0; i < all.size(); ++i)
-        all[i]->setObjectName(QStringLiteral("Adodc%1").arg(i + 1));
+    adodc1_->setObjectName(QStringLiteral("Adodc1"));
     text2_ = themeBox(this, *adodc1_, QStringLiteral("Text2"));
+    // The number of the subject's Answer row, shown (hidden) as it always was.
     text15_ = hiddenBox(this, QStringLiteral("Text15"));
-    adodc2_->bind(text15_, SubjectColumn::Id);
+    adodc1_->refresh();
+}
+
+Failure FrmTest::open(const QString& typedCode, const Questionnaire& scale)
+{
+    auto session = std::make_unique<TestSession>(scale);
+    const Failure failure = session->open(typedCode);
+    if (failure)
+        return failure;
+    useScale(scale);
+    session_ = std::move(session);
+    showSubject();
+    showRetestWhenComplete();
+    return Failure::none();
+}
+
+void FrmTest::useScale(const Questionnaire& scale)
+{
+    if (&scale == scale_)
+        return;
+    scale_ = &scale;
+    skinLabel3_->setText(scale_->title);
+    readingLayout_->setItems(itemTexts());
+}
+
+QStringList FrmTest::itemTexts() const
+{
+    QStringList texts;
+    for (int item = 1; item <= scale_->itemCount(); ++item)
+        texts << scale_->itemText(item);
+    return texts;
+}
+
+// The subject panel and the hidden boxes beside it show the session's subject; what the user
+// types into the panel goes to the session.
+void FrmTest::showSubject()
+{
     for (qsizetype i = 0; i < subjectFields().size(); ++i) {
-        adodc3_->bind(frame1_->findChild<QLineEdit*>(subjectBoxNames().at(i)),
-                      subjectFields().at(i).column);
+        frame1_->findChild<QLineEdit*>(subjectBoxNames().at(i))
+            ->setText(session_->detail(subjectFields().at(i).column));
     }
-    adodc5_->bind(text13_, SubjectColumn::FirstName);
-    connect(adodc2_, &RecordSet::currentRowChanged, this, [this] {
-        retesting_ = false;
-        showRetestWhenComplete();
-    });
-    for (RecordSet* records : all)
-        records->refresh();
+    text13_->setText(session_->detail(SubjectColumn::FirstName));
+    text15_->setText(session_->answerRow());
 }
 
 void FrmTest::buildIntroduction()
@@ -123,7 +136,7 @@ void FrmTest::buildIntroduction()
         return caption;
     };
     skinLabel3_ = label("SkinLabel3", twipsRect(1200, 600, 7635, 1515));
-    skinLabel3_->setText(scale().title);
+    skinLabel3_->setText(scale_->title);
     skinLabel3_->setFont(Fonts::titr(36));
     skinLabel4_ = label("SkinLabel4", twipsRect(600, 3000, 9075, 4095));
     skinLabel4_->setText(
@@ -157,6 +170,10 @@ void FrmTest::buildSubjectPanel()
         box->setAlignment(Qt::AlignCenter);
         Accessible::describe(box, field.spokenName, field.description);
         boxCaption(field.caption, box, twipsRect(labelLeft, top, labelWidth, 420));
+        connect(box, &QLineEdit::textChanged, this,
+                [this, column = field.column](const QString& text) {
+                    session_->setDetail(column, text);
+                });
     }
     // The code ties the subject's rows in three tables: it is shown, not edited here.
     text1_ = frame1_->findChild<QLineEdit*>(QStringLiteral("Text1"));
@@ -348,12 +365,14 @@ void FrmTest::Command1_Click()
 
 void FrmTest::Option1_Click()
 {
-    text12_->setText(Questionnaire::Yes);
+    session_->setAnswer(Questionnaire::Yes);
+    text12_->setText(session_->answer());
 }
 
 void FrmTest::Option2_Click()
 {
-    text12_->setText(Questionnaire::No);
+    session_->setAnswer(Questionnaire::No);
+    text12_->setText(session_->answer());
 }
 
 void FrmTest::CmdNext_Click()
@@ -366,12 +385,14 @@ void FrmTest::CmdBack_Click()
     stepItem(-1);
 }
 
-// Next and Previous: save the answer row, then move; a failed save keeps the item on screen.
-// During a retest the answers stay in the buffer until Save and exit.
+// Next and Previous: save the answers, then move; a failed save keeps the item on screen.
+// During a retest the session keeps the answers until Save and exit.
 void FrmTest::stepItem(int step)
 {
-    if (!retesting_ && !adodc2_->commitRow())
+    if (const Failure failure = session_->saveAnswers(); failure) {
+        FailureText::show(AnswersUnsaved, failure);
         return;
+    }
     text6_->setText(QString::number(static_cast<int>(itemValue()) + step));
 }
 
@@ -393,23 +414,23 @@ void FrmTest::Text6_Change()
     if (itemValue() < 0) {
         TimedMessage(this, QStringLiteral("شروع"));
         text6_->setText(QStringLiteral("1"));
-        bindAnswerBuffer();
+        showItemAnswer();
         frame2_->setTitle(text6_->text());
     } else if (itemValue() == 0) {
         return; // the quiet zero: the item shown stays
     }
-    if (itemValue() > scale().itemCount()) {
+    if (itemValue() > scale_->itemCount()) {
         TimedMessage(this, QStringLiteral("پايان"));
-        text6_->setText(QString::number(scale().itemCount()));
+        text6_->setText(QString::number(scale_->itemCount()));
         frame2_->setTitle(text6_->text());
     }
-    if (itemValue() < scale().itemCount() + 1) {
-        bindAnswerBuffer();
+    if (itemValue() < scale_->itemCount() + 1) {
+        showItemAnswer();
         frame2_->setTitle(text6_->text());
         ShowStoredAnswer();
         int item = 0;
-        if (isPlainWholeNumber(text6_->text(), &item) && scale().isItem(item)) {
-            skinLbl5_->setText(scale().itemText(item));
+        if (isPlainWholeNumber(text6_->text(), &item) && scale_->isItem(item)) {
+            skinLbl5_->setText(scale_->itemText(item));
             shownItem_ = item;
         }
     }
@@ -438,16 +459,20 @@ bool FrmTest::itemTextIsSound()
     return false;
 }
 
-void FrmTest::bindAnswerBuffer()
+// The item the number names becomes the session's current item, whose answer the buffer shows;
+// a number that names no item leaves the current item as it was.
+void FrmTest::showItemAnswer()
 {
     int item = 0;
-    if (isPlainWholeNumber(text6_->text(), &item) && scale().isItem(item))
-        adodc2_->bind(text12_, text6_->text());
+    if (!isPlainWholeNumber(text6_->text(), &item) || !scale_->isItem(item))
+        return;
+    session_->setItem(item);
+    text12_->setText(session_->answer());
 }
 
 void FrmTest::ShowStoredAnswer()
 {
-    const QString answer = text12_->text();
+    const QString answer = session_->answer();
     if (answer.isEmpty()) {
         clearAnswerButtons();
     } else if (numericValue(answer) == 1) {
@@ -493,72 +518,28 @@ void FrmTest::rejectKey()
 
 void FrmTest::Command5_Click()
 {
-    const QString failure = saveSubject();
-    if (!failure.isEmpty()) {
-        DataFailure::show(failure);
+    if (const Failure failure = saveSubject(); failure) {
+        FailureText::show(SubjectUnsaved, failure);
         return;
     }
     adodc1_->refresh();
-    adodc2_->refresh();
-    adodc3_->refresh();
-    adodc5_->refresh();
     unloading_ = true;
     close();
 }
 
-// Saves the answer row and the subject's details as one action: both or neither, with the
-// administration they make or correct and their lines of the audit trail. Returns the Persian
-// description of a failure, or the empty text.
-QString FrmTest::saveSubject()
+// The answers and the subject's details as one action: both or neither, with the
+// administration they make or correct and their lines of the audit trail.
+Failure FrmTest::saveSubject()
 {
-    DataFailure::Collector failures;
-    QString problem;
-    {
-        const QString code = adodc3_->field(SubjectColumn::Code);
-        Transaction transaction(Database::File::Subjects);
-        // Nothing more is asked of a server that did not begin the save: each question would
-        // wait for it again.
-        const SubjectHistory::SubjectDetails before = transaction.isActive()
-                                                          ? SubjectHistory::subjectDetails(code)
-                                                          : SubjectHistory::SubjectDetails();
-        const SubjectHistory::SaveKind kind =
-            retesting_ ? SubjectHistory::SaveKind::Retest : SubjectHistory::SaveKind::Correction;
-        const QDateTime now = QDateTime::currentDateTime();
-        // All fifteen answers as the screen shows them: another workstation's save of the same
-        // subject meanwhile leaves none of its answers mixed into these. The answers they
-        // replace stay in the history.
-        if (transaction.isActive() &&
-            SubjectHistory::keepAnswersBeforeSave(code, kind, now, &problem) &&
-            adodc2_->commitRow(scale().answerColumns()) && adodc3_->commitRow() &&
-            SubjectHistory::recordDetails(AuditTrail::Action::SubjectEdit, code, before,
-                                          &problem) &&
-            SubjectHistory::recordAnswers(code, kind, now, &problem) && transaction.commit()) {
-            retesting_ = false;
-            return {};
-        }
-    }
-    QString detail = failures.message();
-    if (!problem.isEmpty())
-        detail += (detail.isEmpty() ? QString() : QStringLiteral("\n")) + problem;
-    return DataFailure::unsaved(
-        QStringLiteral("پاسخ‌ها و مشخصات آزمودنی ذخیره نشد"), detail);
-}
-
-bool FrmTest::currentAdministrationComplete() const
-{
-    if (adodc2_->bof())
-        return false;
-    const QStringList answers = adodc2_->fields(scale().answerColumns());
-    return std::all_of(answers.begin(), answers.end(),
-                       [](const QString& answer) { return !answer.isEmpty(); });
+    return session_->saveAll();
 }
 
 void FrmTest::showRetestWhenComplete()
 {
-    cmdRetest_->setVisible(!retesting_ && currentAdministrationComplete());
+    cmdRetest_->setVisible(session_->canRetest());
 }
 
-// A new administration: after the operator confirms, the answer buffer starts empty at the
+// A new administration: after the operator confirms, the session's answers start empty at the
 // first item; nothing is stored until Save and exit.
 void FrmTest::CmdRetest_Click()
 {
@@ -570,16 +551,14 @@ void FrmTest::CmdRetest_Click()
                 "با «ذخيره و خروج» ثبت می‌شود."),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
-    retesting_ = true;
+    session_->startRetest();
     cmdRetest_->hide();
-    for (const QString& column : scale().answerColumns())
-        adodc2_->setField(column, QString());
     text12_->clear();
     clearAnswerButtons();
     if (command1_->isVisible())
         return; // Start shows the first item
     text6_->setText(QStringLiteral("1"));
-    bindAnswerBuffer();
+    showItemAnswer();
     ShowStoredAnswer();
 }
 
@@ -591,8 +570,8 @@ void FrmTest::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    const QString failure = saveSubject();
-    if (failure.isEmpty() || confirmCloseWithoutSaving(failure))
+    const Failure failure = saveSubject();
+    if (!failure || confirmCloseWithoutSaving(failure))
         event->accept();
     else
         event->ignore();
@@ -641,9 +620,10 @@ void FrmTest::readingUnavailable(const QString& problem)
     Notice::tell(this, QMessageBox::Information, QStringLiteral("خواندن پرسش"), problem);
 }
 
-bool FrmTest::confirmCloseWithoutSaving(const QString& failure)
+bool FrmTest::confirmCloseWithoutSaving(const Failure& failure)
 {
     return Notice::ask(this, QMessageBox::Warning, Notice::ErrorTitle,
-                       failure + QStringLiteral("\nصفحه بدون ذخیره بسته شود؟"),
+                       FailureText::words(SubjectUnsaved, failure) +
+                           QStringLiteral("\nصفحه بدون ذخیره بسته شود؟"),
                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }

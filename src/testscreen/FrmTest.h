@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Failure.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -13,10 +15,12 @@ class QRadioButton;
 class ItemReader;
 class ReadingLayout;
 class RecordSet;
+class TestSession;
+struct Questionnaire;
 
-// The test screen: puts the fifteen items to one subject, one at a time, and stores each yes/no
-// answer in the subject's Answer row. The item number box Text6 drives what is shown; the
-// hidden answer buffer Text12 is bound at run time to the answer column of the shown item.
+// The test screen: puts the items of a scale to one subject, one at a time, through a test
+// session that holds the answers and stores them. The item number box Text6 drives what is
+// shown; the hidden answer buffer Text12 shows the session's answer to the item shown.
 class FrmTest : public QWidget
 {
     Q_OBJECT
@@ -25,10 +29,11 @@ class FrmTest : public QWidget
     explicit FrmTest(QWidget* parent = nullptr);
     ~FrmTest() override;
 
-    // The subject's Answer row (Adodc2) and IDE row (Adodc3); the main window refreshes and
-    // filters both to the subject before it shows the screen.
-    RecordSet& answerRecords() { return *adodc2_; }
-    RecordSet& subjectRecords() { return *adodc3_; }
+    // Opens a session of the scale for the subject the typed code names and shows the subject
+    // (the main window calls it before it shows the screen). NotFound when no subject has the
+    // code; the screen is then as it was.
+    Failure open(const QString& typedCode, const Questionnaire& scale);
+    const TestSession& session() const { return *session_; }
 
     // The start state the main window puts a freshly loaded screen in after a run: the later
     // introduction (instruction, Start, subject panel, blank question; item number "0").
@@ -42,6 +47,9 @@ class FrmTest : public QWidget
 
   private:
     void buildRecordSets();
+    void useScale(const Questionnaire& scale);
+    QStringList itemTexts() const;
+    void showSubject();
     void buildIntroduction();
     void buildSubjectPanel();
     void buildAnswerPanel();
@@ -70,20 +78,17 @@ class FrmTest : public QWidget
     void stepItem(int step);
     double itemValue() const;
     bool itemTextIsSound();
-    void bindAnswerBuffer();
+    void showItemAnswer();
     void clearAnswerButtons();
     void rejectKey();
-    QString saveSubject();
+    Failure saveSubject();
     void CmdRetest_Click();
     void showRetestWhenComplete();
-    bool currentAdministrationComplete() const;
-    bool confirmCloseWithoutSaving(const QString& failure);
+    bool confirmCloseWithoutSaving(const Failure& failure);
 
     RecordSet* adodc1_;
-    RecordSet* adodc2_;
-    RecordSet* adodc3_;
-    RecordSet* adodc4_;
-    RecordSet* adodc5_;
+    const Questionnaire* scale_;
+    std::unique_ptr<TestSession> session_;
 
     QLabel* skinLabel3_ = nullptr;
     QLabel* skinLabel4_ = nullptr;
@@ -112,7 +117,4 @@ class FrmTest : public QWidget
     int shownItem_ = 1;
     // Set by Save and exit: the close that follows needs no save of its own.
     bool unloading_ = false;
-    // Set by the retest button: the answers on screen are a new administration, kept in the
-    // answer buffer until Save and exit stores them with the rest.
-    bool retesting_ = false;
 };

@@ -21,6 +21,8 @@ class ReadingLayout
     ReadingLayout(QWidget* screen, const QStringList& items);
 
     void apply(int percent);
+    // Another scale's questions: the places are worked out for them from the next apply() on.
+    void setItems(const QStringList& items) { items_ = items; }
     int percent() const { return percent_; }
 
   private:

@@ -166,8 +166,7 @@ struct OpenTest
 {
     explicit OpenTest(const QString& code)
     {
-        screen.answerRecords().setFilter(SubjectColumn::Code, code);
-        screen.subjectRecords().setFilter(SubjectColumn::Code, code);
+        screen.open(code, Questionnaires::standard());
         screen.show();
         button("Command1")->click();
     }

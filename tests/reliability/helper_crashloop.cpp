@@ -1,4 +1,5 @@
-// Enrols subjects, answers their items, retests them and scores them, round after round,
+// Enrols subjects, answers their items, retests them, corrects the retest's answers and scores
+// them, round after round,
 // through the real screens; every few rounds it makes a backup on the backup screen and later
 // restores it there, while checkpoints of the write-ahead log run at every pause. Each action the
 // interface confirmed is written to the log (and synced) before the next begins ("restoring NAME"
@@ -128,6 +129,13 @@ int main(int argc, char* argv[])
         if (!ScreenDriver::retest(window, code, again))
             return 9;
         log.confirm(QStringLiteral("retest ") + code + QLatin1Char(' ') + again);
+        // Each Next of the correction stores the changed answer with the administration and
+        // its trail rows.
+        const QString corrected = randomAnswers(random);
+        log.confirm(QStringLiteral("correcting ") + code + QLatin1Char(' ') + corrected);
+        if (!ScreenDriver::answerTest(window, code, corrected))
+            return 10;
+        log.confirm(QStringLiteral("correct ") + code + QLatin1Char(' ') + corrected);
         const int score = ScreenDriver::score(window, code);
         if (score < 0)
             return 6;

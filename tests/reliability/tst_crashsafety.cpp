@@ -2,22 +2,28 @@
 // a backup or restores one), again and again, and checks after every kill that the subject
 // database is intact: integrity_check is "ok" (and no code is enrolled twice), every subject code
 // is in all three tables or in none, Answer holds each subject's latest administration and every
-// retest's administration and its trail rows are stored together or not at all, and every action
-// the interface confirmed before the kill is stored (a confirmed restore takes the database back
-// to what its backup held). After the next start nothing but the two databases is left in DBM/
-// and no partial copy in Back/. The number of kills comes from SENVORA_STRESS_KILLS (default 30).
-// Run against the test cluster (SENVORA_TEST_SERVER), the workers' subject tables are on the
-// server, and their backups and restores are the server's snapshots; the server keeps its own
-// pages, so SQLite's integrity check has nothing to look at there.
+// retest's administration and its trail rows are stored together or not at all, the answers the
+// trail tells are the latest administration's (every Next of a test session stores all three in
+// one transaction), and every action the interface confirmed before the kill is stored (a
+// confirmed restore takes the database back to what its backup held). After the next start nothing
+// but the two databases is left in DBM/ and no partial copy in Back/. The number of kills comes
+// from SENVORA_STRESS_KILLS (default 30). Run against the test cluster (SENVORA_TEST_SERVER), the
+// workers' subject tables are on the server, and their backups and restores are the server's
+// snapshots; the server keeps its own pages, so SQLite's integrity check has nothing to look at
+// there.
 
+#include "data/Columns.h"
 #include "data/Database.h"
+#include "data/Schema.h"
 #include "data/ServerStore.h"
+#include "questionnaire/Questionnaires.h"
 #include "support/RegistryCheck.h"
 #include "support/TestSupport.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -54,6 +60,74 @@ class Registry
     std::unique_ptr<ScopedConnection> file_;
 };
 
+QStringList answerColumns()
+{
+    return Questionnaires::standard().answerColumns();
+}
+
+// The subjects' answers as the audit trail tells them, replayed from its first row: a retest's
+// new number starts an administration with no answer; every row of an answer sets it.
+QHash<QString, QStringList> answersTheTrailTells(QSqlDatabase& db)
+{
+    const QStringList columns = answerColumns();
+    QHash<QString, QStringList> told;
+    QSqlQuery trail(db);
+    trail.setForwardOnly(true);
+    trail.exec(QStringLiteral("SELECT \"Code\", \"Action\", \"Field\", \"NewValue\" FROM "
+                              "\"AuditTrail\" WHERE \"Action\" IN ('test-save', 'retest') "
+                              "ORDER BY \"ID\""));
+    while (trail.next()) {
+        QStringList& answers = told[trail.value(0).toString()];
+        if (answers.isEmpty() || trail.value(2).toString() == AdministrationColumn::Number)
+            answers = QStringList(columns.size(), QString());
+        const qsizetype item = columns.indexOf(trail.value(2).toString());
+        if (item >= 0)
+            answers[item] = trail.value(3).toString();
+    }
+    return told;
+}
+
+// Subjects whose latest administration is not what the trail tells, and subjects with answers
+// but no administration.
+QStringList trailDisagreements(QSqlDatabase& db)
+{
+    QStringList answers;
+    QStringList answered;
+    for (const QString& column : answerColumns()) {
+        answers << QStringLiteral("m.") + Schema::quoted(column);
+        answered
+            << QStringLiteral("coalesce(CAST(a.%1 AS TEXT), '') <> ''").arg(Schema::quoted(column));
+    }
+    QHash<QString, QStringList> told = answersTheTrailTells(db);
+    QStringList found;
+    QSqlQuery latest(db);
+    latest.setForwardOnly(true);
+    latest.exec(QStringLiteral("SELECT m.\"Code\", %1 FROM \"Administration\" AS m WHERE "
+                               "m.\"Number\" = (SELECT max(\"Number\") FROM \"Administration\" "
+                               "WHERE \"Code\" = m.\"Code\")")
+                    .arg(answers.join(QStringLiteral(", "))));
+    while (latest.next()) {
+        const QString code = latest.value(0).toString();
+        QStringList administered;
+        for (int i = 0; i < answers.size(); ++i)
+            administered << latest.value(1 + i).toString();
+        const QStringList trail = told.take(code);
+        if (trail != administered && !(trail.isEmpty() && administered.join(QString()).isEmpty()))
+            found << QStringLiteral("trail disagrees with the administration of ") + code;
+    }
+    for (auto it = told.cbegin(); it != told.cend(); ++it)
+        found << QStringLiteral("trail without an administration ") + it.key();
+    QSqlQuery unadministered(db);
+    unadministered.exec(
+        QStringLiteral("SELECT a.\"Code\" FROM \"Answer\" AS a WHERE (%1) AND NOT EXISTS "
+                       "(SELECT 1 FROM \"Administration\" AS m WHERE m.\"Code\" = a.\"Code\")")
+            .arg(answered.join(QStringLiteral(" OR "))));
+    while (unadministered.next())
+        found << QStringLiteral("answers without an administration ") +
+                     unadministered.value(0).toString();
+    return found;
+}
+
 // The confirmed actions the database must hold, replaying the log: a confirmed restore takes
 // the database back to the actions its backup held. A restore under way at the kill may have
 // been done or not; ifRestored is what the database holds if it was.
@@ -62,7 +136,23 @@ struct Expectation
     QStringList actions;
     QString pendingRestore;
     QStringList ifRestored;
+    // A correction under way at the kill ("correcting CODE ANSWERS"): each Next stored the items
+    // up to it.
+    QString pendingCorrection;
 };
+
+// "correct CODE ANSWERS": the subject's retest was corrected to these answers (its latest
+// administration now holds them).
+void correctRetest(QStringList& actions, const QString& correction)
+{
+    const QString retest = QStringLiteral("retest ") + correction.section(QLatin1Char(' '), 1, 1);
+    for (qsizetype i = actions.size() - 1; i >= 0; --i) {
+        if (actions[i].section(QLatin1Char(' '), 0, 1) == retest) {
+            actions[i] = retest + QLatin1Char(' ') + correction.section(QLatin1Char(' '), 2);
+            return;
+        }
+    }
+}
 
 Expectation expectedActions(const QStringList& lines)
 {
@@ -72,12 +162,17 @@ Expectation expectedActions(const QStringList& lines)
         const QString kind = line.section(QLatin1Char(' '), 0, 0);
         const QString name = line.section(QLatin1Char(' '), 1);
         expected.pendingRestore.clear();
+        expected.pendingCorrection.clear();
         if (kind == QLatin1String("backup")) {
             backups.insert(name, expected.actions.size());
         } else if (kind == QLatin1String("restoring")) {
             expected.pendingRestore = name;
         } else if (kind == QLatin1String("restore")) {
             expected.actions = expected.actions.mid(0, backups.value(name));
+        } else if (kind == QLatin1String("correcting")) {
+            expected.pendingCorrection = line;
+        } else if (kind == QLatin1String("correct")) {
+            correctRetest(expected.actions, line);
         } else {
             expected.actions << line;
         }
@@ -85,6 +180,34 @@ Expectation expectedActions(const QStringList& lines)
     if (!expected.pendingRestore.isEmpty())
         expected.ifRestored = expected.actions.mid(0, backups.value(expected.pendingRestore));
     return expected;
+}
+
+// A correction under way at the kill: the retest's administration holds the corrected answers
+// of the first items (those a Next stored) and the retest's own after them. Takes the retest's
+// line out of the actions; returns it when the administration is no such mixture, else the log
+// says from now on what the correction stored.
+QStringList lostInCorrection(QSqlDatabase& db, Expectation& expected, QFile& log)
+{
+    if (expected.pendingCorrection.isEmpty())
+        return {};
+    const QString code = expected.pendingCorrection.section(QLatin1Char(' '), 1, 1);
+    const QString corrected = expected.pendingCorrection.section(QLatin1Char(' '), 2);
+    const QString retest = QStringLiteral("retest ") + code;
+    for (qsizetype i = 0; i < expected.actions.size(); ++i) {
+        if (expected.actions[i].section(QLatin1Char(' '), 0, 1) != retest)
+            continue;
+        const QString line = expected.actions.takeAt(i);
+        const QString given = line.section(QLatin1Char(' '), 2);
+        const QString stored = RegistryCheck::administeredAnswers(db, code, 2);
+        for (qsizetype k = 0; k <= given.size(); ++k) {
+            if (stored == corrected.left(k) + given.mid(k)) {
+                log.write(QStringLiteral("correct %1 %2\n").arg(code, stored).toUtf8());
+                return {};
+            }
+        }
+        return {line};
+    }
+    return {};
 }
 
 void checkDatabase(const QString& home, const QString& logPath, Findings& findings)
@@ -99,7 +222,8 @@ void checkDatabase(const QString& home, const QString& logPath, Findings& findin
     const QStringList partial = RegistryCheck::partialSubjects(db);
     findings.partialSubjects += static_cast<int>(partial.size());
     findings.details += partial;
-    const QStringList inconsistent = RegistryCheck::inconsistentAdministrations(db);
+    const QStringList inconsistent =
+        RegistryCheck::inconsistentAdministrations(db) + trailDisagreements(db);
     findings.inconsistentAdministrations += static_cast<int>(inconsistent.size());
     findings.details += inconsistent;
 
@@ -107,8 +231,9 @@ void checkDatabase(const QString& home, const QString& logPath, Findings& findin
     log.open(QIODevice::ReadWrite | QIODevice::Text);
     const QStringList lines =
         QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    const Expectation expected = expectedActions(lines);
-    QStringList lost = RegistryCheck::lostActions(db, expected.actions);
+    Expectation expected = expectedActions(lines);
+    QStringList lost = lostInCorrection(db, expected, log);
+    lost += RegistryCheck::lostActions(db, expected.actions);
     if (!expected.pendingRestore.isEmpty()) {
         ++findings.killsDuringRestore;
         if (!lost.isEmpty() && RegistryCheck::lostActions(db, expected.ifRestored).isEmpty()) {
@@ -169,8 +294,9 @@ void TestCrashSafety::killedAtRandomMomentsLosesNothing()
         worker.setProcessChannelMode(QProcess::SeparateChannels);
         worker.start(helper, {home.path(), logPath, QString::number(round)});
         QVERIFY2(worker.waitForStarted(), qPrintable(worker.errorString()));
-        // Kill after a random number of operator steps: a round of enrolment, test and
-        // scoring takes about forty-five, so the database grows by a few dozen subjects a run.
+        // Kill after a random number of operator steps: a round of enrolment, test, retest,
+        // correction and scoring takes some dozens, so the database grows by a few dozen
+        // subjects a run.
         const qint64 killAt = 1 + random.bounded(2000);
         qint64 steps = 0;
         while (steps < killAt) {

@@ -87,8 +87,7 @@ struct StartedScreen
     {
         Fixture::enrol({.code = code});
         screen = std::make_unique<FrmTest>();
-        screen->answerRecords().setFilter(QStringLiteral("Code"), code);
-        screen->subjectRecords().setFilter(QStringLiteral("Code"), code);
+        screen->open(code, Questionnaires::standard());
         screen->show();
         button("Command1")->click();
     }

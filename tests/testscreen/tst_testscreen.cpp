@@ -1,6 +1,7 @@
 #include "app/Frm1.h"
 #include "data/Columns.h"
 #include "data/Database.h"
+#include "data/SubjectHistory.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
 #include "testscreen/FrmTest.h"
@@ -103,6 +104,7 @@ class TestTestScreen : public QObject
     void missingOrUnknownCode_data();
     void missingOrUnknownCode();
     void closeControlKeepsTheChosenAnswer();
+    void hiddenBoxesShowTheSession();
     void failedSaveWritesNothingAndKeepsTheEdits();
 };
 
@@ -127,6 +129,11 @@ void TestTestScreen::answersReachTheSubjectsRow()
             const QStringList shown = noticesOf(notices, [&] { click(screen, "CmdNext"); });
             QCOMPARE(shown, notices ? QStringList{endNotice} : QStringList{});
             QCOMPARE(Fixture::answerOf(QStringLiteral("101"), item), pattern.mid(item - 1, 1));
+            // Next stores the answer as the latest administration's too.
+            const QList<SubjectHistory::Administration> given =
+                SubjectHistory::administrations(QStringLiteral("101"));
+            QCOMPARE(given.size(), 1);
+            QCOMPARE(given.first().answers.mid(0, item).join(QString()), pattern.left(item));
         }
         expectItem(screen, 15, pattern.right(1));
         retype(box(screen, "Text7"), QStringLiteral("لیسانس"));
@@ -338,6 +345,31 @@ void TestTestScreen::closeControlKeepsTheChosenAnswer()
     QCOMPARE(
         Fixture::columnOf(QStringLiteral("IDE"), QStringLiteral("3"), QStringLiteral("Tahsil")),
         QStringLiteral("دکتری"));
+}
+
+// The answer buffer and the row number are views: they show the chosen answer and the subject's
+// Answer row, and what is written into them stores nothing.
+void TestTestScreen::hiddenBoxesShowTheSession()
+{
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("4"), .answers = QStringLiteral(" 0")});
+    Frm1 window;
+    window.show();
+    runTest(window, QStringLiteral("4"), [&](FrmTest& screen) {
+        QCOMPARE(
+            box(screen, "Text15")->text(),
+            Fixture::columnOf(QStringLiteral("Answer"), QStringLiteral("4"), QStringLiteral("ID")));
+        click(screen, "Command1");
+        QCOMPARE(box(screen, "Text12")->text(), QString());
+        click(screen, "Option1");
+        QCOMPARE(box(screen, "Text12")->text(), QStringLiteral("1"));
+        box(screen, "Text12")->setText(QStringLiteral("0"));
+        click(screen, "CmdNext");
+        QCOMPARE(box(screen, "Text12")->text(), QStringLiteral("0"));
+        expectItem(screen, 2, QStringLiteral("0"));
+    });
+    QCOMPARE(Fixture::answerOf(QStringLiteral("4"), 1), QStringLiteral("1"));
+    QCOMPARE(Fixture::answerOf(QStringLiteral("4"), 2), QStringLiteral("0"));
 }
 
 void TestTestScreen::failedSaveWritesNothingAndKeepsTheEdits()

@@ -1,0 +1,135 @@
+#include "data/TestSessionStore.h"
+
+#include "data/AuditTrail.h"
+#include "data/Columns.h"
+#include "data/DataFailure.h"
+#include "data/RecordSet.h"
+#include "data/Schema.h"
+#include "data/SubjectHistory.h"
+#include "data/Transaction.h"
+
+namespace TestSessionStore {
+
+namespace {
+
+const QString SaveStep = QStringLiteral("save-test-session");
+const QString ReadStep = QStringLiteral("read-subject");
+
+// The reasons the store's parts gave, one a line.
+QString reasons(const DataFailure::Collector& failures, const QString& problem)
+{
+    QStringList lines;
+    for (const QString& line : {failures.message(), problem}) {
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The IDE row's columns, as the schema names them.
+QStringList detailColumns()
+{
+    for (const TableSchema& table : Schema::subjectTables()) {
+        if (table.name == TableName::Subjects)
+            return table.columns;
+    }
+    return {};
+}
+
+Failure unreadable(const DataFailure::Collector& failures)
+{
+    return Failure::of(Failure::Kind::Unreadable, ReadStep, failures.message());
+}
+
+// Writes values into the subject's first row of table (the row the screens show); the columns
+// alwaysWritten even when they hold these values already. A subject without such a row has
+// nothing to write.
+bool writeRow(const QString& table, const QString& code, const QHash<QString, QString>& values,
+              const QStringList& alwaysWritten)
+{
+    RecordSet row(Database::File::Subjects, table);
+    if (!row.setFilter(SubjectColumn::Code, code))
+        return false;
+    if (row.bof())
+        return true;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        row.setField(it.key(), it.value());
+    return row.commitRow(alwaysWritten);
+}
+
+QHash<QString, QString> answerValues(const Save& save)
+{
+    QHash<QString, QString> values;
+    for (qsizetype i = 0; i < save.answerColumns.size(); ++i)
+        values.insert(save.answerColumns.at(i), save.answers.value(i));
+    return values;
+}
+
+// The details that changed and their lines of the trail.
+bool writeDetails(const Save& save, const SubjectHistory::SubjectDetails& before, QString* problem)
+{
+    if (!save.withDetails)
+        return true;
+    return (save.changedDetails.isEmpty() ||
+            writeRow(TableName::Subjects, save.code, save.changedDetails, {})) &&
+           SubjectHistory::recordDetails(AuditTrail::Action::SubjectEdit, save.code, before,
+                                         problem);
+}
+
+} // namespace
+
+Failure checkReadable()
+{
+    DataFailure::Collector failures;
+    RecordSet answers(Database::File::Subjects, TableName::Answers);
+    RecordSet subjects(Database::File::Subjects, TableName::Subjects);
+    if (answers.refresh() && subjects.refresh())
+        return Failure::none();
+    return unreadable(failures);
+}
+
+Failure find(const QString& typedCode, const QStringList& answerColumns, Subject* subject)
+{
+    DataFailure::Collector failures;
+    RecordSet answers(Database::File::Subjects, TableName::Answers);
+    if (!answers.setCodeFilter(typedCode))
+        return unreadable(failures);
+    if (answers.bof())
+        return Failure::of(Failure::Kind::NotFound, ReadStep);
+    subject->code = answers.filterValue();
+    subject->answerRow = answers.field(QStringLiteral("ID"));
+    subject->answers = answers.fields(answerColumns);
+    RecordSet details(Database::File::Subjects, TableName::Subjects);
+    if (!details.setFilter(SubjectColumn::Code, subject->code))
+        return unreadable(failures);
+    subject->details.clear();
+    for (const QString& column : detailColumns())
+        subject->details.insert(column, details.field(column));
+    return Failure::none();
+}
+
+Failure save(const Save& save)
+{
+    const SubjectHistory::SaveKind kind =
+        save.retest ? SubjectHistory::SaveKind::Retest : SubjectHistory::SaveKind::Correction;
+    DataFailure::Collector failures;
+    QString problem;
+    {
+        Transaction transaction(Database::File::Subjects);
+        // Nothing more is asked of a server that did not begin the save: each question would
+        // wait for it again.
+        const SubjectHistory::SubjectDetails before =
+            transaction.isActive() && save.withDetails ? SubjectHistory::subjectDetails(save.code)
+                                                       : SubjectHistory::SubjectDetails();
+        if (transaction.isActive() &&
+            SubjectHistory::keepAnswersBeforeSave(save.code, kind, save.now, &problem) &&
+            writeRow(TableName::Answers, save.code, answerValues(save), save.answerColumns) &&
+            writeDetails(save, before, &problem) &&
+            SubjectHistory::recordAnswers(save.code, kind, save.now, &problem) &&
+            transaction.commit())
+            return Failure::none();
+    }
+    return Failure::of(Failure::Kind::Unwritten, SaveStep, reasons(failures, problem));
+}
+
+} // namespace TestSessionStore
