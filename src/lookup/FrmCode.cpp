@@ -1,8 +1,10 @@
 #include "lookup/FrmCode.h"
 
 #include "appearance/ApplyTheme.h"
+#include "appearance/SettingsCommit.h"
 #include "appearance/ThemeBox.h"
 #include "data/Adodcs.h"
+#include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/RecordSet.h"
 #include "lookup/ExportDialog.h"
@@ -36,7 +38,6 @@ FrmCode::FrmCode(QWidget* parent) : QWidget(parent, Qt::Window)
     buildGrid();
     buildSelectors();
     buildButtons();
-    settings().refresh();
     results().refresh();
     Form_Load();
 }
@@ -55,11 +56,9 @@ FrmCode::~FrmCode()
 void FrmCode::buildRecordSets()
 {
     using File = Database::File;
-    adodc_ = makeAdodcs(this, {{File::Settings, TableName::Settings},
-                               {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results},
-                               {File::Clinic, TableName::Clinic}});
-    text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
+    adodc_ = makeAdodcs(this, {{File::Subjects, TableName::Subjects},
+                               {File::Subjects, TableName::Results}});
+    text1_ = themeBox(this, QStringLiteral("Text1"));
     subjects().bind(hiddenBox(this, QStringLiteral("Text2")), SubjectColumn::Id);
     results().bind(hiddenBox(this, QStringLiteral("Text3")), SubjectColumn::Id);
 }
@@ -242,7 +241,7 @@ bool FrmCode::eventFilter(QObject* watched, QEvent* event)
 
 void FrmCode::Form_Load()
 {
-    ApplyTheme(this, text1_->text(), ThemeTable::Standard);
+    ApplyTheme(this, ClinicSettings::instance().theme(), ThemeTable::Standard);
     subjects().commitRow();
     subjects().refresh();
     rebindGrid();
@@ -294,12 +293,14 @@ void FrmCode::Command1_Click()
 {
     // The clinic as it stands now (on a server another workstation may have changed it); a read
     // that failed has been told, and nothing is printed.
-    if (!clinic().refresh())
+    ClinicSettings& clinic = ClinicSettings::instance();
+    if (const Failure failure = clinic.reloadClinic()) {
+        SettingsCommit::tellRead(failure);
         return;
+    }
     const QString group = combo3_->currentText();
     results().setFilter(SubjectColumn::Group, group);
-    PrintResultReport(this, results(), clinic().field(SettingsColumn::Name),
-                      clinic().field(SettingsColumn::Address));
+    PrintResultReport(this, results(), clinic.clinicName(), clinic.clinicAddress());
     results().refresh();
 }
 

@@ -20,12 +20,9 @@ class FrmCode : public QWidget
     explicit FrmCode(QWidget* parent = nullptr);
     ~FrmCode() override;
 
-    // The record sets Adodc1 (Theme), Adodc2 (IDE, the grid's rows), Adodc3 (Print1) and
-    // Adodc4 (the clinic's name and address, for the report's heading).
-    RecordSet& settings() const { return *adodc_.at(0); }
-    RecordSet& subjects() const { return *adodc_.at(1); }
-    RecordSet& results() const { return *adodc_.at(2); }
-    RecordSet& clinic() const { return *adodc_.at(3); }
+    // The record sets Adodc1 (IDE, the grid's rows) and Adodc2 (Print1).
+    RecordSet& subjects() const { return *adodc_.at(0); }
+    RecordSet& results() const { return *adodc_.at(1); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

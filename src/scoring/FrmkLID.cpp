@@ -1,9 +1,11 @@
 #include "scoring/FrmkLID.h"
 
 #include "appearance/ApplyTheme.h"
+#include "appearance/SettingsCommit.h"
 #include "appearance/ThemeBox.h"
 #include "data/Adodcs.h"
 #include "data/AuditTrail.h"
+#include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/RecordSet.h"
@@ -73,16 +75,20 @@ FrmkLID::FrmkLID(QWidget* parent) : QWidget(parent, Qt::Window)
 void FrmkLID::buildRecordSets()
 {
     using File = Database::File;
-    adodc_ = makeAdodcs(this, {{File::Settings, TableName::Settings},
-                               {File::Subjects, TableName::Answers},
+    adodc_ = makeAdodcs(this, {{File::Subjects, TableName::Answers},
                                {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results},
-                               {File::Clinic, TableName::Clinic}});
-    text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
+                               {File::Subjects, TableName::Results}});
+    text1_ = themeBox(this, QStringLiteral("Text1"));
+    // Text13 and Text16 show the clinic's name and address that the report prints.
     text13_ = hiddenBox(this, QStringLiteral("Text13"));
-    clinic().bind(text13_, SettingsColumn::Name);
     text16_ = hiddenBox(this, QStringLiteral("Text16"));
-    clinic().bind(text16_, SettingsColumn::Address);
+    const auto showClinic = [this](const QString& name, const QString& address) {
+        text13_->setText(name);
+        text16_->setText(address);
+    };
+    ClinicSettings& clinic = ClinicSettings::instance();
+    showClinic(clinic.clinicName(), clinic.clinicAddress());
+    connect(&clinic, &ClinicSettings::clinicChanged, this, showClinic);
     text5_ = hiddenBox(this, QStringLiteral("Text5"));
 }
 
@@ -206,7 +212,7 @@ void FrmkLID::buildButtons()
 
 void FrmkLID::Form_Load()
 {
-    ApplyTheme(this, text1_->text(), ThemeTable::Standard);
+    ApplyTheme(this, ClinicSettings::instance().theme(), ThemeTable::Standard);
 }
 
 void FrmkLID::Command1_Click()
@@ -329,8 +335,11 @@ void FrmkLID::Command6_Click()
     }
     // The clinic as it stands now (on a server another workstation may have changed it); a read
     // that failed has been told, and nothing is printed.
-    if (!clinic().refresh())
+    ClinicSettings& clinic = ClinicSettings::instance();
+    if (const Failure failure = clinic.reloadClinic()) {
+        SettingsCommit::tellRead(failure);
         return;
-    PrintResultReport(this, results(), text13_->text(), text16_->text());
+    }
+    PrintResultReport(this, results(), clinic.clinicName(), clinic.clinicAddress());
     text5_->clear();
 }

@@ -21,13 +21,10 @@ class FrmkLID : public QWidget
   public:
     explicit FrmkLID(QWidget* parent = nullptr);
 
-    // The record sets Adodc1 (Theme), Adodc2 (Answer), Adodc3 (IDE), Adodc4 (Print1) and
-    // Adodc5 (the clinic's name and address, for the report's heading).
-    RecordSet& settings() const { return *adodc_.at(0); }
-    RecordSet& answers() const { return *adodc_.at(1); }
-    RecordSet& subjects() const { return *adodc_.at(2); }
-    RecordSet& results() const { return *adodc_.at(3); }
-    RecordSet& clinic() const { return *adodc_.at(4); }
+    // The record sets Adodc1 (Answer), Adodc2 (IDE) and Adodc3 (Print1).
+    RecordSet& answers() const { return *adodc_.at(0); }
+    RecordSet& subjects() const { return *adodc_.at(1); }
+    RecordSet& results() const { return *adodc_.at(2); }
     // The search marker: the code of the subject found by the last search, empty before a
     // search and after a print.
     QLineEdit* searchMarker() const { return text5_; }

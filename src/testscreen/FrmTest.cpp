@@ -4,6 +4,7 @@
 #include "appearance/TextSize.h"
 #include "appearance/ThemeBox.h"
 #include "data/AuditTrail.h"
+#include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/RecordSet.h"
@@ -69,7 +70,6 @@ QStringList itemTexts()
 
 FrmTest::FrmTest(QWidget* parent)
     : QWidget(parent, Qt::Window),
-      adodc1_(new RecordSet(Database::File::Settings, TableName::Settings, this)),
       adodc2_(new RecordSet(Database::File::Subjects, TableName::Answers, this)),
       adodc3_(new RecordSet(Database::File::Subjects, TableName::Subjects, this)),
       adodc4_(new RecordSet(Database::File::Subjects, TableName::Answers, this)),
@@ -92,10 +92,10 @@ FrmTest::~FrmTest() = default;
 
 void FrmTest::buildRecordSets()
 {
-    const std::array<RecordSet*, 5> all{adodc1_, adodc2_, adodc3_, adodc4_, adodc5_};
+    const std::array<RecordSet*, 4> all{adodc2_, adodc3_, adodc4_, adodc5_};
     for (std::size_t i = 0; i < all.size(); ++i)
-        all[i]->setObjectName(QStringLiteral("Adodc%1").arg(i + 1));
-    text2_ = themeBox(this, *adodc1_, QStringLiteral("Text2"));
+        all[i]->setObjectName(QStringLiteral("Adodc%1").arg(i + 2));
+    text2_ = themeBox(this, QStringLiteral("Text2"));
     text15_ = hiddenBox(this, QStringLiteral("Text15"));
     adodc2_->bind(text15_, SubjectColumn::Id);
     for (qsizetype i = 0; i < subjectFields().size(); ++i) {
@@ -303,7 +303,7 @@ void FrmTest::buildReadAloud()
 
 void FrmTest::Form_Load()
 {
-    ApplyTheme(this, text2_->text());
+    ApplyTheme(this, ClinicSettings::instance().theme());
     skinLabel4_->show();
     skinLabel4_->setGeometry(twipsRect(600, 3000, 9075, 4095));
     skinLabel3_->show();
@@ -498,7 +498,6 @@ void FrmTest::Command5_Click()
         DataFailure::show(failure);
         return;
     }
-    adodc1_->refresh();
     adodc2_->refresh();
     adodc3_->refresh();
     adodc5_->refresh();
@@ -611,8 +610,7 @@ void FrmTest::showEvent(QShowEvent* event)
 
 void FrmTest::applyTextSize()
 {
-    adodc1_->refresh();
-    readingLayout_->apply(TextSize::fromStored(adodc1_->field(SettingsColumn::TextSize)));
+    readingLayout_->apply(TextSize::fromStored(ClinicSettings::instance().textSize()));
 }
 
 // Leaving the screen stops the reading.

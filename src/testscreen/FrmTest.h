@@ -79,7 +79,6 @@ class FrmTest : public QWidget
     bool currentAdministrationComplete() const;
     bool confirmCloseWithoutSaving(const QString& failure);
 
-    RecordSet* adodc1_;
     RecordSet* adodc2_;
     RecordSet* adodc3_;
     RecordSet* adodc4_;
