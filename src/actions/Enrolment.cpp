@@ -30,8 +30,8 @@ const QString& entryText(const EnrolmentStore::NewSubject& s, Enrolment::Entry e
 
 const QList<Enrolment::Entry>& Enrolment::checkOrder()
 {
-    static const QList<Entry> order{Entry::Code, Entry::FirstName, Entry::LastName,
-                                    Entry::Sex,  Entry::Age,       Entry::Marital,
+    static const QList<Entry> order{Entry::Code,  Entry::FirstName, Entry::LastName,
+                                    Entry::Sex,   Entry::Age,       Entry::Marital,
                                     Entry::Group, Entry::Education};
     return order;
 }

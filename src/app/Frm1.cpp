@@ -12,7 +12,6 @@
 #include "appearance/TextSizePanel.h"
 #include "appearance/ThemeBox.h"
 #include "appearance/ThemePanel.h"
-#include "appearance/SettingsCommit.h"
 #include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/DataFailure.h"
@@ -24,6 +23,7 @@
 #include "testscreen/FrmTest.h"
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
+#include "ui/FailureText.h"
 #include "ui/HiddenBox.h"
 #include "ui/InputBox.h"
 #include "ui/ModalRun.h"
@@ -84,11 +84,12 @@ Frm1::Frm1(QWidget* parent) : QWidget(parent, Qt::Window)
     // Each main window starts from the stored settings (on a server another workstation may have
     // changed the clinic's name since).
     if (const Failure failure = ClinicSettings::instance().reload())
-        SettingsCommit::tellRead(failure);
+        FailureText::showRead(failure);
     buildHiddenBoxes();
     buildHeaderAndBanner();
     buildMenu();
     buildPanels();
+    hasAnswerRows(); // the subject store is opened (made when missing) as the window opens
     Form_Load();
 }
 
@@ -296,7 +297,7 @@ bool Frm1::hasAnswerRows() const
         return true;
     bool any = false;
     if (const Failure failure = EnrolmentStore::hasSubjects(&any))
-        SettingsCommit::tellRead(failure);
+        FailureText::showRead(failure);
     subjectsSeen_ = any;
     return any;
 }

@@ -13,8 +13,7 @@
 #include <QPainter>
 
 Frmskin::Frmskin(QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      text1_(themeBox(this, QStringLiteral("Text1"))),
+    : QWidget(parent, Qt::Window), text1_(themeBox(this, QStringLiteral("Text1"))),
       k1_(confirmButton(QStringLiteral("k1"), twipsRect(1620, 2280, 1440, 525), false)),
       k2_(confirmButton(QStringLiteral("k2"), twipsRect(1560, 2280, 1440, 525), true))
 {

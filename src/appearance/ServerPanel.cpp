@@ -150,7 +150,8 @@ void ServerPanel::showCurrentStore()
     const ClinicSettings& settings = ClinicSettings::instance();
     QString text =
         settings.onServer()
-            ? QStringLiteral("این ایستگاه با سرور «%1» کار می‌کند.").arg(settings.storeName())
+            ? QStringLiteral("این ایستگاه با سرور «%1» کار می‌کند.")
+                  .arg(settings.storeName())
             : QStringLiteral(
                   "این ایستگاه با پرونده محلی خود کار می‌کند.");
     if (settings.serverOverridden())

@@ -14,9 +14,4 @@ bool told(const QString& headline, const Failure& failure)
     return false;
 }
 
-void tellRead(const Failure& failure)
-{
-    FailureText::showRead(failure);
-}
-
 } // namespace SettingsCommit

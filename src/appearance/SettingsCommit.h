@@ -11,7 +11,4 @@ namespace SettingsCommit {
 // Tells a failed write under the headline; true when nothing failed.
 bool told(const QString& headline, const Failure& failure);
 
-// Tells a failed read of the settings or of the store (the store's own words).
-void tellRead(const Failure& failure);
-
 } // namespace SettingsCommit

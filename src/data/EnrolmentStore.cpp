@@ -22,10 +22,9 @@ constexpr Database::File subjectFile = Database::File::Subjects;
 Fields subjectRow(const NewSubject& s)
 {
     using namespace SubjectColumn;
-    return {{Code, s.code},         {FirstName, s.firstName}, {LastName, s.lastName},
-            {Age, s.age},           {Sex, s.sex},             {Marital, s.marital},
-            {Education, s.education}, {Date, s.date},         {Time, s.time},
-            {Group, s.group}};
+    return {{Code, s.code}, {FirstName, s.firstName}, {LastName, s.lastName},   {Age, s.age},
+            {Sex, s.sex},   {Marital, s.marital},     {Education, s.education}, {Date, s.date},
+            {Time, s.time}, {Group, s.group}};
 }
 
 Fields answerRow(const NewSubject& s)
@@ -97,8 +96,8 @@ Failure enrol(const NewSubject& subject)
                   addRow(subjects, subjectRow(subject));
         if (written) {
             QString problem;
-            written = SubjectHistory::recordDetails(AuditTrail::Action::Enrolment, subject.code,
-                                                    {}, &problem);
+            written = SubjectHistory::recordDetails(AuditTrail::Action::Enrolment, subject.code, {},
+                                                    &problem);
             if (!written)
                 failures.note(problem);
         }

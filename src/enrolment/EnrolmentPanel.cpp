@@ -321,8 +321,8 @@ void EnrolmentPanel::showEnrolled(const EnrolmentStore::NewSubject& subject)
 // A new enrolment starts from empty entries; the lists keep their choices.
 void EnrolmentPanel::clearEntries()
 {
-    for (QLineEdit* box : {text11_, text6_, text4_, text5_, text16_, text15_, text7_, text8_, text9_,
-                           text17_})
+    for (QLineEdit* box :
+         {text11_, text6_, text4_, text5_, text16_, text15_, text7_, text8_, text9_, text17_})
         box->clear();
 }
 

@@ -1,7 +1,6 @@
 #include "lookup/FrmCode.h"
 
 #include "appearance/ApplyTheme.h"
-#include "appearance/SettingsCommit.h"
 #include "appearance/ThemeBox.h"
 #include "data/Adodcs.h"
 #include "data/ClinicSettings.h"
@@ -12,6 +11,7 @@
 #include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
+#include "ui/FailureText.h"
 #include "ui/Fonts.h"
 #include "ui/HiddenBox.h"
 #include "ui/Twips.h"
@@ -56,8 +56,8 @@ FrmCode::~FrmCode()
 void FrmCode::buildRecordSets()
 {
     using File = Database::File;
-    adodc_ = makeAdodcs(this, {{File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results}});
+    adodc_ = makeAdodcs(
+        this, {{File::Subjects, TableName::Subjects}, {File::Subjects, TableName::Results}});
     text1_ = themeBox(this, QStringLiteral("Text1"));
     subjects().bind(hiddenBox(this, QStringLiteral("Text2")), SubjectColumn::Id);
     results().bind(hiddenBox(this, QStringLiteral("Text3")), SubjectColumn::Id);
@@ -295,7 +295,7 @@ void FrmCode::Command1_Click()
     // that failed has been told, and nothing is printed.
     ClinicSettings& clinic = ClinicSettings::instance();
     if (const Failure failure = clinic.reloadClinic()) {
-        SettingsCommit::tellRead(failure);
+        FailureText::showRead(failure);
         return;
     }
     const QString group = combo3_->currentText();

@@ -1,7 +1,6 @@
 #include "scoring/FrmkLID.h"
 
 #include "appearance/ApplyTheme.h"
-#include "appearance/SettingsCommit.h"
 #include "appearance/ThemeBox.h"
 #include "data/Adodcs.h"
 #include "data/AuditTrail.h"
@@ -16,6 +15,7 @@
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/EvenlyWrappedLabel.h"
+#include "ui/FailureText.h"
 #include "ui/HiddenBox.h"
 #include "ui/InputBox.h"
 #include "ui/Notice.h"
@@ -337,7 +337,7 @@ void FrmkLID::Command6_Click()
     // that failed has been told, and nothing is printed.
     ClinicSettings& clinic = ClinicSettings::instance();
     if (const Failure failure = clinic.reloadClinic()) {
-        SettingsCommit::tellRead(failure);
+        FailureText::showRead(failure);
         return;
     }
     PrintResultReport(this, results(), clinic.clinicName(), clinic.clinicAddress());

@@ -42,8 +42,8 @@ class TestEnrolmentAction : public QObject
     static int storedRows()
     {
         int rows = 0;
-        for (const QString& table : {TableName::Subjects, TableName::Answers, TableName::Results,
-                                     TableName::AuditTrail})
+        for (const QString& table :
+             {TableName::Subjects, TableName::Answers, TableName::Results, TableName::AuditTrail})
             rows += Fixture::rowCount(table);
         return rows;
     }
@@ -111,9 +111,14 @@ void TestEnrolmentAction::stopsAtTheFirstMissingEntry()
     EnrolmentStore::NewSubject s = subject();
     if (empty.contains(QStringLiteral("all")))
         s = {};
-    const QList<std::pair<const char*, QString*>> fields{
-        {"firstName", &s.firstName}, {"age", &s.age},   {"sex", &s.sex},   {"group", &s.group},
-        {"marital", &s.marital},     {"date", &s.date}, {"time", &s.time}, {"education", &s.education}};
+    const QList<std::pair<const char*, QString*>> fields{{"firstName", &s.firstName},
+                                                         {"age", &s.age},
+                                                         {"sex", &s.sex},
+                                                         {"group", &s.group},
+                                                         {"marital", &s.marital},
+                                                         {"date", &s.date},
+                                                         {"time", &s.time},
+                                                         {"education", &s.education}};
     for (const auto& [name, field] : fields) {
         if (empty.contains(QLatin1String(name)))
             field->clear();
@@ -136,10 +141,12 @@ void TestEnrolmentAction::refusesACodeAlreadyEnrolled_data()
 {
     QTest::addColumn<QString>("enrolled");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("the same code") << "S-1" << "S-1";
+    QTest::newRow("the same code") << "S-1"
+                                   << "S-1";
     QTest::newRow("Persian digits over ASCII") << "206" << QStringLiteral("۲۰۶");
     QTest::newRow("Arabic-Indic over Persian") << QStringLiteral("۲۰۶") << QStringLiteral("٢٠٦");
-    QTest::newRow("a quote") << "' OR ''='" << "' OR ''='";
+    QTest::newRow("a quote") << "' OR ''='"
+                             << "' OR ''='";
 }
 
 void TestEnrolmentAction::refusesACodeAlreadyEnrolled()

@@ -1,9 +1,9 @@
 #include "app/Frm1.h"
 #include "appearance/ClinicPanel.h"
-#include "backup/exitpro.h"
-#include "data/Database.h"
 #include "appearance/Frmskin.h"
+#include "backup/exitpro.h"
 #include "data/ClinicSettings.h"
+#include "data/Database.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "support/TestSupport.h"
 
