@@ -1,51 +1,46 @@
 #include "actions/Enrolment.h"
 
+#include <utility>
+
 namespace {
 
-const QString& entryText(const EnrolmentStore::NewSubject& s, Enrolment::Entry entry)
+using Subject = EnrolmentStore::NewSubject;
+
+// Each checked entry and where the new subject holds it, in the order Save checks them.
+const QList<std::pair<Enrolment::Entry, QString Subject::*>>& checkedEntries()
 {
     using Entry = Enrolment::Entry;
-    switch (entry) {
-    case Entry::Code:
-        return s.code;
-    case Entry::FirstName:
-        return s.firstName;
-    case Entry::LastName:
-        return s.lastName;
-    case Entry::Sex:
-        return s.sex;
-    case Entry::Age:
-        return s.age;
-    case Entry::Marital:
-        return s.marital;
-    case Entry::Group:
-        return s.group;
-    case Entry::Education:
-        return s.education;
-    }
-    return s.code;
+    static const QList<std::pair<Entry, QString Subject::*>> entries{
+        {Entry::Code, &Subject::code},         {Entry::FirstName, &Subject::firstName},
+        {Entry::LastName, &Subject::lastName}, {Entry::Sex, &Subject::sex},
+        {Entry::Age, &Subject::age},           {Entry::Marital, &Subject::marital},
+        {Entry::Group, &Subject::group},       {Entry::Education, &Subject::education}};
+    return entries;
 }
 
 } // namespace
 
 const QList<Enrolment::Entry>& Enrolment::checkOrder()
 {
-    static const QList<Entry> order{Entry::Code,  Entry::FirstName, Entry::LastName,
-                                    Entry::Sex,   Entry::Age,       Entry::Marital,
-                                    Entry::Group, Entry::Education};
+    static const QList<Entry> order = [] {
+        QList<Entry> entries;
+        for (const auto& [entry, field] : checkedEntries())
+            entries << entry;
+        return entries;
+    }();
     return order;
 }
 
-std::optional<Enrolment::Entry> Enrolment::firstMissing(const EnrolmentStore::NewSubject& subject)
+std::optional<Enrolment::Entry> Enrolment::firstMissing(const Subject& subject)
 {
-    for (const Entry entry : checkOrder()) {
-        if (entryText(subject, entry).isEmpty())
+    for (const auto& [entry, field] : checkedEntries()) {
+        if ((subject.*field).isEmpty())
             return entry;
     }
     return std::nullopt;
 }
 
-Enrolment::Outcome Enrolment::save(const EnrolmentStore::NewSubject& subject)
+Enrolment::Outcome Enrolment::save(const Subject& subject)
 {
     Outcome outcome;
     outcome.missing = firstMissing(subject);
