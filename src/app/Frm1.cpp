@@ -279,7 +279,21 @@ bool Frm1::HidePanels()
     frame9_->hide();
     serverPanel_->hide();
     textSizePanel_->hide();
-    return true;
+    return subjectsStillReadable();
+}
+
+// A window that has seen subjects asks the store again as it hides its panels, as every action
+// does first: a store that cannot be read (the server gone) is told once, here, and the action
+// that asked stops rather than tell it again.
+bool Frm1::subjectsStillReadable()
+{
+    if (!subjectsSeen_)
+        return true;
+    bool any = false;
+    const Failure failure = EnrolmentStore::hasSubjects(&any);
+    if (failure)
+        FailureText::showRead(failure);
+    return !failure;
 }
 
 // The subjects now come from another store, which may hold none yet.

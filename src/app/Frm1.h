@@ -34,8 +34,9 @@ class Frm1 : public QWidget
     // Whether start-up found another running copy (the window must then not be shown).
     bool startRefused() const { return startRefused_; }
 
-    // Hides the four panels (a pending enrolment is dropped with its panel). Always true: the
-    // panels hold nothing read from the store that could fail to be read again.
+    // Hides the four panels (a pending enrolment is dropped with its panel) and, once subjects
+    // were seen, reads the store again; false when that read failed (the user has been told): an
+    // action that reads next stops there rather than tell it again.
     bool HidePanels();
 
     EnrolmentPanel* enrolmentPanel() const { return frame10_; }
@@ -73,6 +74,7 @@ class Frm1 : public QWidget
     void showHoverHelp(QObject* button);
     void clearHoverHelp();
     bool hasAnswerRows() const;
+    bool subjectsStillReadable();
     bool readForTest(const std::function<bool()>& read);
     QString askForCode();
     void showExitPrompt(int leftTwips, int topTwips);
