@@ -268,8 +268,8 @@ void EnrolmentPanel::Command8_Click()
     emit panelsHideRequested();
 }
 
-// The entries as Save reads them: the boxes, and the lists' choices as their hidden boxes show
-// them.
+// The entries as Save reads them: the boxes and the lists' choices (which the hidden Text15,
+// Text16 and Text17 only show).
 EnrolmentStore::NewSubject EnrolmentPanel::entries() const
 {
     return {.code = text11_->text(),
