@@ -13,16 +13,15 @@
 #include "appearance/TextSizePanel.h"
 #include "appearance/ThemeBox.h"
 #include "appearance/ThemePanel.h"
-#include "data/Adodcs.h"
+#include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/DataFailure.h"
-#include "data/RecordSet.h"
+#include "data/EnrolmentStore.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "lookup/FrmCode.h"
 #include "questionnaire/Questionnaires.h"
 #include "scoring/FrmkLID.h"
 #include "testscreen/FrmTest.h"
-#include "text/NumericText.h"
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
 #include "ui/FailureText.h"
@@ -83,17 +82,15 @@ Frm1::Frm1(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Senvora"));
     setFixedSize(twips(10620), twips(8460));
     setMouseTracking(true);
-    buildRecordSets();
+    // Each main window starts from the stored settings (on a server another workstation may have
+    // changed the clinic's name since).
+    if (const Failure failure = ClinicSettings::instance().reload())
+        FailureText::showRead(failure);
+    buildHiddenBoxes();
     buildHeaderAndBanner();
     buildMenu();
     buildPanels();
-    settings().refresh();
-    subjects().refresh();
-    answers().refresh();
-    answerCodes().refresh();
-    enrolled().refresh();
-    results().refresh();
-    clinic().refresh();
+    hasAnswerRows(); // the subject store is opened (made when missing) as the window opens
     Form_Load();
 }
 
@@ -121,17 +118,10 @@ QString Frm1::siteAddress()
     return QStringLiteral("https://senvora.ir/");
 }
 
-void Frm1::buildRecordSets()
+// Text1 shows the stored theme number and Text3 the closing mode; neither is read back.
+void Frm1::buildHiddenBoxes()
 {
-    using File = Database::File;
-    adodc_ = makeAdodcs(this, {{File::Settings, TableName::Settings},
-                               {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Answers},
-                               {File::Subjects, TableName::Answers},
-                               {File::Subjects, TableName::Subjects},
-                               {File::Subjects, TableName::Results},
-                               {File::Clinic, TableName::Clinic}});
-    text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
+    text1_ = themeBox(this, QStringLiteral("Text1"));
     text3_ = hiddenBox(this, QStringLiteral("Text3"));
 }
 
@@ -235,20 +225,21 @@ void Frm1::describeMenu()
 
 void Frm1::buildPanels()
 {
-    frame10_ =
-        new EnrolmentPanel({subjects(), answers(), answerCodes(), enrolled(), results()}, this);
+    frame10_ = new EnrolmentPanel(this);
     frame8_ = new SettingsMenu(this);
-    frame9_ = new ClinicPanel(clinic(), this);
-    frame6_ = new ThemePanel(settings(), this);
+    frame9_ = new ClinicPanel(this);
+    frame6_ = new ThemePanel(this);
     serverPanel_ = new ServerPanel(this);
-    textSizePanel_ = new TextSizePanel(settings(), this);
+    textSizePanel_ = new TextSizePanel(this);
     for (QWidget* panel :
          {static_cast<QWidget*>(frame10_), static_cast<QWidget*>(frame8_),
           static_cast<QWidget*>(frame9_), static_cast<QWidget*>(frame6_),
           static_cast<QWidget*>(serverPanel_), static_cast<QWidget*>(textSizePanel_)})
         panel->setAttribute(Qt::WA_NoMousePropagation);
     connect(frame9_->nameBox(), &QLineEdit::textChanged, this, &Frm1::Text2_Change);
+    Text2_Change(frame9_->nameBox()->text());
     connect(frame10_, &EnrolmentPanel::panelsHideRequested, this, &Frm1::HidePanels);
+    connect(frame10_, &EnrolmentPanel::subjectEnrolled, this, [this] { subjectsSeen_ = true; });
     connect(frame8_, &SettingsMenu::panelsHideRequested, this, &Frm1::HidePanels);
     connect(frame8_, &SettingsMenu::themePanelRequested, frame6_, &ThemePanel::open);
     connect(frame8_, &SettingsMenu::clinicPanelRequested, frame9_, &ClinicPanel::open);
@@ -256,14 +247,12 @@ void Frm1::buildPanels()
     connect(frame6_, &ThemePanel::themeStored, this, &Frm1::themeStored);
     connect(frame8_, &SettingsMenu::serverPanelRequested, serverPanel_, &ServerPanel::open);
     connect(serverPanel_, &ServerPanel::storeChanged, this, &Frm1::storeChanged);
-    clinic().bind(frame9_->nameBox(), SettingsColumn::Name);
-    clinic().bind(frame9_->addressBox(), SettingsColumn::Address);
 }
 
 void Frm1::Form_Load()
 {
     // Themed first, so that a box telling of a refused start looks like every other box.
-    ApplyTheme(this, text1_->text());
+    ApplyTheme(this, ClinicSettings::instance().theme());
     if (const SingleInstance::Outcome lock = SingleInstance::acquire();
         lock != SingleInstance::Outcome::Acquired) {
         startRefused_ = true;
@@ -274,7 +263,13 @@ void Frm1::Form_Load()
         ApplicationEnd::endNow();
         return;
     }
-    text3_->setText(QStringLiteral("2"));
+    closingForTheme_ = false;
+    showClosingMode();
+}
+
+void Frm1::showClosingMode()
+{
+    text3_->setText(closingForTheme_ ? QStringLiteral("1") : QStringLiteral("2"));
 }
 
 bool Frm1::HidePanels()
@@ -285,23 +280,41 @@ bool Frm1::HidePanels()
     frame9_->hide();
     serverPanel_->hide();
     textSizePanel_->hide();
-    return !subjects().hasRows() || subjects().refresh();
+    return subjectsStillReadable();
 }
 
-// The subjects and the clinic now come from another store: the record sets read it anew.
+// A window that has seen subjects asks the store again as it hides its panels, as every action
+// does first: a store that cannot be read (the server gone) is told once, here, and the action
+// that asked stops rather than tell it again.
+bool Frm1::subjectsStillReadable()
+{
+    if (!subjectsSeen_)
+        return true;
+    bool any = false;
+    const Failure failure = EnrolmentStore::hasSubjects(&any);
+    if (failure)
+        FailureText::showRead(failure);
+    return !failure;
+}
+
+// The subjects now come from another store, which may hold none yet.
 void Frm1::storeChanged()
 {
-    for (RecordSet* records : adodc_.mid(1))
-        records->refresh();
+    subjectsSeen_ = false;
 }
 
-// Whether any subject is there to test or score. A window that has seen none reads again first:
-// on a server another workstation may have enrolled the first subjects since.
+// Whether any subject is there to test or score. A window that has seen none asks the store
+// again: on a server another workstation may have enrolled the first subjects since. A read that
+// failed is told, and counts as none.
 bool Frm1::hasAnswerRows() const
 {
-    if (!answers().hasRows())
-        answers().refresh();
-    return answers().hasRows();
+    if (subjectsSeen_)
+        return true;
+    bool any = false;
+    if (const Failure failure = EnrolmentStore::hasSubjects(&any))
+        FailureText::showRead(failure);
+    subjectsSeen_ = any;
+    return any;
 }
 
 void Frm1::Command1_Click()
@@ -402,7 +415,8 @@ void Frm1::showExitPrompt(int leftTwips, int topTwips)
 // A new theme is stored: its screen follows, and this window closes without the exit prompt.
 void Frm1::themeStored()
 {
-    text3_->setText(QStringLiteral("1"));
+    closingForTheme_ = true;
+    showClosingMode();
     WindowFlow::showThemedScreen();
     close();
 }
@@ -417,10 +431,8 @@ void Frm1::closeEvent(QCloseEvent* event)
 
 void Frm1::Form_Unload()
 {
-    subjects().refresh();
-    if (numericValue(text3_->text()) != 1.0) {
+    if (!closingForTheme_) {
         HidePanels();
-        subjects().refresh();
         showExitPrompt(5000, 1500);
     }
 }

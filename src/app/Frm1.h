@@ -13,7 +13,6 @@ class QAbstractButton;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class RecordSet;
 class ServerPanel;
 class SettingsMenu;
 class TextSizePanel;
@@ -36,20 +35,11 @@ class Frm1 : public QWidget
     // Whether start-up found another running copy (the window must then not be shown).
     bool startRefused() const { return startRefused_; }
 
-    // Hides the four panels and reloads the subject record set; false when that read failed (the
-    // user has been told): an action that reads next stops there rather than tell it again.
+    // Hides the four panels (a pending enrolment is dropped with its panel) and, once subjects
+    // were seen, reads the store again; false when that read failed (the user has been told): an
+    // action that reads next stops there rather than tell it again.
     bool HidePanels();
 
-    // The record sets Adodc1 (Theme), Adodc2 (IDE), Adodc3 (Answer), Adodc4 (Answer),
-    // Adodc5 (IDE), Adodc6 (Print1) and Adodc7 (the clinic's name and address, shown in the
-    // header and edited on the clinic panel).
-    RecordSet& settings() const { return *adodc_.at(0); }
-    RecordSet& subjects() const { return *adodc_.at(1); }
-    RecordSet& answers() const { return *adodc_.at(2); }
-    RecordSet& answerCodes() const { return *adodc_.at(3); }
-    RecordSet& enrolled() const { return *adodc_.at(4); }
-    RecordSet& results() const { return *adodc_.at(5); }
-    RecordSet& clinic() const { return *adodc_.at(6); }
     EnrolmentPanel* enrolmentPanel() const { return frame10_; }
     SettingsMenu* settingsMenu() const { return frame8_; }
     ClinicPanel* clinicPanel() const { return frame9_; }
@@ -65,7 +55,7 @@ class Frm1 : public QWidget
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void buildRecordSets();
+    void buildHiddenBoxes();
     void buildMenu();
     void describeMenu();
     void buildHeaderAndBanner();
@@ -85,14 +75,15 @@ class Frm1 : public QWidget
     void showHoverHelp(QObject* button);
     void clearHoverHelp();
     bool hasAnswerRows() const;
+    bool subjectsStillReadable();
     bool readForTest(const Failure& failure);
     QString askForCode();
     void showExitPrompt(int leftTwips, int topTwips);
     void themeStored();
+    void showClosingMode();
     void storeChanged();
     QAbstractButton* menuButton(const QString& name, const QString& caption, int slot);
 
-    QList<RecordSet*> adodc_;
     QFrame* frame7_ = nullptr;
     QLabel* skinLabel1_ = nullptr;
     QLabel* skinLabel2_ = nullptr;
@@ -107,4 +98,10 @@ class Frm1 : public QWidget
     ServerPanel* serverPanel_ = nullptr;
     std::unique_ptr<FrmTest> testScreen_;
     bool startRefused_ = false;
+    // Whether a subject was seen in the store: from then on Run test, Scoring and Show subject
+    // code act without asking it again.
+    mutable bool subjectsSeen_ = false;
+    // Whether the window closes for a theme change (silently) rather than for an exit; Text3
+    // shows it as "1" or "2".
+    bool closingForTheme_ = false;
 };

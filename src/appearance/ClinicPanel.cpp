@@ -2,7 +2,7 @@
 
 #include "appearance/PanelButton.h"
 #include "appearance/SettingsCommit.h"
-#include "data/RecordSet.h"
+#include "data/ClinicSettings.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/Twips.h"
@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-ClinicPanel::ClinicPanel(RecordSet& clinic, QWidget* mainWindow)
-    : QFrame(mainWindow), clinic_(clinic),
+ClinicPanel::ClinicPanel(QWidget* mainWindow)
+    : QFrame(mainWindow),
       text2_(entryBox(QStringLiteral("Text2"), twipsRect(120, 300, boxWidth, 615))),
       text14_(entryBox(QStringLiteral("Text14"), twipsRect(120, 1020, boxWidth, 615)))
 {
@@ -37,7 +37,16 @@ ClinicPanel::ClinicPanel(RecordSet& clinic, QWidget* mainWindow)
               "نام و آدرس نوشته‌شده را ذخیره می‌کند و این بخش را می‌بندد")},
          {"Command7", QStringLiteral("انصراف"),
           QStringLiteral("این بخش را بدون ذخیره می‌بندد")}});
+    ClinicSettings& settings = ClinicSettings::instance();
+    showStored(settings.clinicName(), settings.clinicAddress());
+    connect(&settings, &ClinicSettings::clinicChanged, this, &ClinicPanel::showStored);
     hide();
+}
+
+void ClinicPanel::showStored(const QString& name, const QString& address)
+{
+    text2_->setText(name);
+    text14_->setText(address);
 }
 
 QLineEdit* ClinicPanel::entryBox(const QString& name, const QRect& place)
@@ -67,10 +76,12 @@ void ClinicPanel::open()
 // told to the user, and the panel stays open with the typed text, so nothing is lost.
 void ClinicPanel::Command64_Click()
 {
-    SettingsCommit write(clinic_);
-    if (!write.commit(QStringLiteral("نام و آدرس کلینیک ذخیره نشد.")))
+    if (!SettingsCommit::told(
+            QStringLiteral("نام و آدرس کلینیک ذخیره نشد."),
+            ClinicSettings::instance().storeClinic(text2_->text(), text14_->text())))
         return;
-    clinic_.refresh();
+    ClinicSettings& settings = ClinicSettings::instance();
+    showStored(settings.clinicName(), settings.clinicAddress());
     hide();
 }
 

@@ -2,17 +2,16 @@
 
 #include <QFrame>
 
-class RecordSet;
 class QLineEdit;
 
-// Panel Frame9 of the main window: the clinic's name (Text2) and address (Text14), bound to
-// the main window's clinic record set (the settings row, or the server's), with Save and Cancel.
+// Panel Frame9 of the main window: the clinic's name (Text2) and address (Text14) as stored in
+// the clinic's settings (which follow them when the store changes), with Save and Cancel.
 class ClinicPanel : public QFrame
 {
     Q_OBJECT
 
   public:
-    ClinicPanel(RecordSet& clinic, QWidget* mainWindow);
+    explicit ClinicPanel(QWidget* mainWindow);
 
     QLineEdit* nameBox() const { return text2_; }
     QLineEdit* addressBox() const { return text14_; }
@@ -28,8 +27,8 @@ class ClinicPanel : public QFrame
     void fieldLabel(QLineEdit* box, const QString& name, const QString& caption, int top);
     void Command64_Click();
     void Command7_Click();
+    void showStored(const QString& name, const QString& address);
 
-    RecordSet& clinic_;
     QLineEdit* text2_;
     QLineEdit* text14_;
 };

@@ -3,8 +3,7 @@
 #include "appearance/ApplyTheme.h"
 #include "appearance/FrmskinArt.h"
 #include "appearance/ThemeBox.h"
-#include "data/Columns.h"
-#include "data/RecordSet.h"
+#include "data/ClinicSettings.h"
 #include "ui/ImageButton.h"
 #include "ui/Twips.h"
 #include "ui/WindowRequests.h"
@@ -14,9 +13,7 @@
 #include <QPainter>
 
 Frmskin::Frmskin(QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      adodc1_(new RecordSet(Database::File::Settings, TableName::Settings, this)),
-      text1_(themeBox(this, *adodc1_, QStringLiteral("Text1"))),
+    : QWidget(parent, Qt::Window), text1_(themeBox(this, QStringLiteral("Text1"))),
       k1_(confirmButton(QStringLiteral("k1"), twipsRect(1620, 2280, 1440, 525), false)),
       k2_(confirmButton(QStringLiteral("k2"), twipsRect(1560, 2280, 1440, 525), true))
 {
@@ -25,8 +22,6 @@ Frmskin::Frmskin(QWidget* parent)
     setFixedSize(twips(4710), twips(3000));
     setMouseTracking(true);
     background_ = FrmskinArt::background(size());
-    adodc1_->setObjectName(QStringLiteral("Adodc1"));
-    adodc1_->refresh();
     connect(k1_, &ImageButton::pointerMoved, this, &Frmskin::k1_MouseMove);
     connect(k2_, &QAbstractButton::clicked, this, &Frmskin::k2_Click);
     Form_Load();
@@ -42,7 +37,7 @@ ImageButton* Frmskin::confirmButton(const QString& name, const QRect& place, boo
 
 void Frmskin::Form_Load()
 {
-    ApplyTheme(this, text1_->text());
+    ApplyTheme(this, ClinicSettings::instance().theme());
     k1_->show();
     k2_->hide();
 }

@@ -4,7 +4,6 @@
 
 class ImageButton;
 class QLineEdit;
-class RecordSet;
 
 // The theme-applied screen: stands alone between a theme change and the next main window,
 // wearing the new theme, and opens that main window from its confirm button.
@@ -29,7 +28,6 @@ class Frmskin : public QWidget
     void k1_MouseMove();
     void k2_Click();
 
-    RecordSet* adodc1_;
     QLineEdit* text1_;
     ImageButton* k1_;
     ImageButton* k2_;

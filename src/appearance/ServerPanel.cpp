@@ -1,7 +1,7 @@
 #include "appearance/ServerPanel.h"
 
 #include "appearance/PanelButton.h"
-#include "data/Database.h"
+#include "data/ClinicSettings.h"
 #include "data/PasswordFile.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
@@ -133,7 +133,7 @@ void ServerPanel::open()
 {
     ServerStore::Address address;
     QString ignored;
-    if (ServerStore::parse(ServerStore::chosenUri(), &address, &ignored)) {
+    if (ServerStore::parse(ClinicSettings::instance().serverUri(), &address, &ignored)) {
         host_->setText(address.host);
         port_->setText(address.port > 0 ? QString::number(address.port) : QString());
         database_->setText(address.database);
@@ -147,13 +147,14 @@ void ServerPanel::open()
 
 void ServerPanel::showCurrentStore()
 {
+    const ClinicSettings& settings = ClinicSettings::instance();
     QString text =
-        Database::isServer(Database::File::Subjects)
+        settings.onServer()
             ? QStringLiteral("این ایستگاه با سرور «%1» کار می‌کند.")
-                  .arg(Database::shownName(Database::File::Subjects))
+                  .arg(settings.storeName())
             : QStringLiteral(
                   "این ایستگاه با پرونده محلی خود کار می‌کند.");
-    if (ServerStore::isOverridden())
+    if (settings.serverOverridden())
         text += QStringLiteral(" متغیر %1 این را تعیین کرده و بر انتخاب این صفحه مقدم است.")
                     .arg(QLatin1String(ServerStore::Variable));
     tell(text);
@@ -193,9 +194,9 @@ bool ServerPanel::typed(ServerStore::Address* address, QString* problem) const
 QString ServerPanel::probe(const ServerStore::Address& address) const
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ServerStore::Connection connection(address);
+    const Failure failure = ClinicSettings::instance().probeServer(address);
     QApplication::restoreOverrideCursor();
-    return connection.problem();
+    return failure.detail;
 }
 
 void ServerPanel::testClicked()
@@ -232,7 +233,7 @@ void ServerPanel::useServerClicked()
         PasswordFile::remember(address, &problem))
         problem = loginThroughFile(address);
     if (problem.isEmpty())
-        ServerStore::store(ServerStore::uriOf(address), &problem);
+        problem = ClinicSettings::instance().chooseServer(ServerStore::uriOf(address)).detail;
     if (!problem.isEmpty()) {
         tell(problem);
         Notice::warn(this, QStringLiteral("این ایستگاه به سرور نرفت و با همان پایگاه داده "
@@ -247,8 +248,8 @@ void ServerPanel::useServerClicked()
 
 void ServerPanel::useLocalFileClicked()
 {
-    QString problem;
-    if (!ServerStore::store(QString(), &problem)) {
+    const QString problem = ClinicSettings::instance().chooseServer(QString()).detail;
+    if (!problem.isEmpty()) {
         tell(problem);
         Notice::warn(this, problem);
         return;

@@ -13,7 +13,7 @@ class QPushButton;
 // The server panel of the main window, opened from the settings menu: the address of a
 // PostgreSQL server (host, port, database, user, password or none), a test of it, switching
 // this workstation to it and switching back to the local file. The choice is the workstation's
-// own (ServerStore::store); a password goes to the user's ~/.pgpass, never beside it.
+// own (ClinicSettings::chooseServer); a password goes to the user's ~/.pgpass, never beside it.
 class ServerPanel : public QFrame
 {
     Q_OBJECT

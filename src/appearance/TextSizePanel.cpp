@@ -3,8 +3,7 @@
 #include "appearance/PanelButton.h"
 #include "appearance/SettingsCommit.h"
 #include "appearance/TextSize.h"
-#include "data/Columns.h"
-#include "data/RecordSet.h"
+#include "data/ClinicSettings.h"
 #include "ui/Accessible.h"
 #include "ui/Twips.h"
 
@@ -18,8 +17,8 @@ constexpr int firstRow = 240;
 
 } // namespace
 
-TextSizePanel::TextSizePanel(RecordSet& settings, QWidget* mainWindow)
-    : QFrame(mainWindow), settings_(settings), sizes_(new QButtonGroup(this))
+TextSizePanel::TextSizePanel(QWidget* mainWindow)
+    : QFrame(mainWindow), sizes_(new QButtonGroup(this))
 {
     // Named as the main window's panels are, so that the themes draw it as they draw them.
     setObjectName(QStringLiteral("FrameTextSize"));
@@ -65,7 +64,7 @@ void TextSizePanel::open()
 
 void TextSizePanel::showStored()
 {
-    const int stored = TextSize::fromStored(settings_.field(SettingsColumn::TextSize));
+    const int stored = TextSize::fromStored(ClinicSettings::instance().textSize());
     if (QAbstractButton* button = sizes_->button(stored))
         button->setChecked(true);
 }
@@ -73,7 +72,7 @@ void TextSizePanel::showStored()
 // A size that was not stored is told (by the commit) and the stored one stays checked.
 void TextSizePanel::SizeButton_Click(int percent)
 {
-    SettingsCommit::storeOne(settings_, SettingsColumn::TextSize, QString::number(percent),
-                             QStringLiteral("اندازهٔ متن ذخیره نشد."));
+    SettingsCommit::told(QStringLiteral("اندازهٔ متن ذخیره نشد."),
+                         ClinicSettings::instance().storeTextSize(QString::number(percent)));
     showStored();
 }

@@ -3,7 +3,6 @@
 #include <QFrame>
 
 class QButtonGroup;
-class RecordSet;
 
 // A panel of the main window beside the settings menu: the size of the test screen's text,
 // one button per size (the stored one checked) and the panel's exit. A click stores its size
@@ -13,7 +12,7 @@ class TextSizePanel : public QFrame
     Q_OBJECT
 
   public:
-    TextSizePanel(RecordSet& settings, QWidget* mainWindow);
+    explicit TextSizePanel(QWidget* mainWindow);
 
     // Shows the panel at its place, the stored size checked.
     void open();
@@ -23,6 +22,5 @@ class TextSizePanel : public QFrame
     void showStored();
     void SizeButton_Click(int percent);
 
-    RecordSet& settings_;
     QButtonGroup* sizes_;
 };

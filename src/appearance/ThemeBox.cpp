@@ -1,14 +1,15 @@
 #include "appearance/ThemeBox.h"
 
-#include "data/Columns.h"
-#include "data/RecordSet.h"
+#include "data/ClinicSettings.h"
 #include "ui/HiddenBox.h"
 
 #include <QLineEdit>
 
-QLineEdit* themeBox(QWidget* screen, RecordSet& settings, const QString& boxName)
+QLineEdit* themeBox(QWidget* screen, const QString& boxName)
 {
     QLineEdit* box = hiddenBox(screen, boxName);
-    settings.bind(box, SettingsColumn::Theme);
+    ClinicSettings& settings = ClinicSettings::instance();
+    box->setText(settings.theme());
+    QObject::connect(&settings, &ClinicSettings::themeChanged, box, &QLineEdit::setText);
     return box;
 }

@@ -3,8 +3,7 @@
 class QLineEdit;
 class QString;
 class QWidget;
-class RecordSet;
 
-// The screen's hidden box (named boxName) bound to the stored theme number of its settings
-// record set; the screen applies its theme from the box's text.
-QLineEdit* themeBox(QWidget* screen, RecordSet& settings, const QString& boxName);
+// The screen's hidden box (named boxName) that shows the stored theme number, following it when
+// it changes. A view only: the screen applies its theme from the settings, never from the box.
+QLineEdit* themeBox(QWidget* screen, const QString& boxName);

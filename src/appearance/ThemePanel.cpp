@@ -2,16 +2,14 @@
 
 #include "appearance/PanelButton.h"
 #include "appearance/SettingsCommit.h"
-#include "data/Columns.h"
-#include "data/RecordSet.h"
+#include "data/ClinicSettings.h"
 #include "ui/Accessible.h"
 #include "ui/Twips.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
-ThemePanel::ThemePanel(RecordSet& settings, QWidget* mainWindow)
-    : QFrame(mainWindow), settings_(settings)
+ThemePanel::ThemePanel(QWidget* mainWindow) : QFrame(mainWindow)
 {
     setObjectName(QStringLiteral("Frame6"));
     setFrameShape(QFrame::StyledPanel);
@@ -70,6 +68,6 @@ void ThemePanel::ThemeButton_Click(int number)
 
 bool ThemePanel::storeTheme(int number)
 {
-    return SettingsCommit::storeOne(settings_, SettingsColumn::Theme, QString::number(number),
-                                    QStringLiteral("تم برنامه عوض نشد."));
+    return SettingsCommit::told(QStringLiteral("تم برنامه عوض نشد."),
+                                ClinicSettings::instance().storeTheme(QString::number(number)));
 }

@@ -2,15 +2,13 @@
 
 #include <QFrame>
 
-class RecordSet;
-
 // Panel Frame6 of the main window: one button per theme and the panel's exit.
 class ThemePanel : public QFrame
 {
     Q_OBJECT
 
   public:
-    ThemePanel(RecordSet& settings, QWidget* mainWindow);
+    explicit ThemePanel(QWidget* mainWindow);
 
     // Shows the panel at its place.
     void open();
@@ -26,6 +24,4 @@ class ThemePanel : public QFrame
     // The click of the button for theme "number": stores it and tells so.
     void ThemeButton_Click(int number);
     bool storeTheme(int number);
-
-    RecordSet& settings_;
 };

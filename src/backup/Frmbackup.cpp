@@ -2,14 +2,14 @@
 
 #include "actions/Backup.h"
 #include "appearance/ApplyTheme.h"
+#include "appearance/ThemeBox.h"
 #include "backup/BackupWords.h"
 #include "backup/CopyFileInBlocks.h"
 #include "backup/CopyProgressBar.h"
 #include "backup/SubjectRestore.h"
 #include "calendar/SolarHijriDate.h"
-#include "data/Database.h"
+#include "data/ClinicSettings.h"
 #include "data/ProgramPaths.h"
-#include "data/RecordSet.h"
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
 #include "ui/LineDirection.h"
@@ -92,12 +92,7 @@ QPushButton* Frmbackup::button(const QString& name, const QString& caption, cons
 
 void Frmbackup::buildControls()
 {
-    adodc1_ = new RecordSet(Database::File::Settings, QStringLiteral("Theme"), this);
-    adodc1_->setObjectName(QStringLiteral("Adodc1"));
-    text3_ = new QLineEdit(this);
-    text3_->setObjectName(QStringLiteral("Text3"));
-    text3_->hide();
-    adodc1_->bind(text3_, QStringLiteral("TH"));
+    text3_ = themeBox(this, QStringLiteral("Text3"));
 
     const auto label = [this](const char* name, const QRect& place) {
         auto* created = new QLabel(this);
@@ -193,8 +188,7 @@ void Frmbackup::describeControls()
 
 void Frmbackup::Form_Load()
 {
-    adodc1_->refresh();
-    ApplyTheme(this, text3_->text(), ThemeTable::Backup);
+    ApplyTheme(this, ClinicSettings::instance().theme(), ThemeTable::Backup);
     const QDateTime moment = now();
     label2_->setText(timeText(moment));
     label1_->setText(SolarHijriDate(moment, 4));

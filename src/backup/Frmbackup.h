@@ -61,7 +61,6 @@ class Frmbackup : public QWidget
                  const std::function<void(const QString&)>& onError);
     static QDateTime now();
 
-    RecordSet* adodc1_ = nullptr;
     QLineEdit* text3_ = nullptr;
     QLabel* label1_ = nullptr;
     QLabel* label2_ = nullptr;

@@ -1,12 +1,9 @@
 #include "enrolment/EnrolmentPanel.h"
 
+#include "actions/Enrolment.h"
 #include "calendar/SolarHijriDate.h"
-#include "data/AuditTrail.h"
 #include "data/Columns.h"
 #include "data/DataFailure.h"
-#include "data/RecordSet.h"
-#include "data/SubjectHistory.h"
-#include "data/Transaction.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/DigitKeys.h"
@@ -47,24 +44,23 @@ QString systemTimeText()
 
 } // namespace
 
-EnrolmentPanel::EnrolmentPanel(const EnrolmentRecords& records, QWidget* mainWindow)
-    : QFrame(mainWindow), records_(records), mainWindow_(mainWindow)
+EnrolmentPanel::EnrolmentPanel(QWidget* mainWindow) : QFrame(mainWindow), mainWindow_(mainWindow)
 {
     setObjectName(QStringLiteral("Frame10"));
     setFrameShape(QFrame::StyledPanel);
     buildControls();
     buildLayout();
-    bindColumns();
     setTabOrder();
+    // In the order of Enrolment::checkOrder().
     checks_ = {
-        {text11_, QStringLiteral("کد آزمودني را وارد کنيد"), text11_},
-        {text6_, QStringLiteral("نام آزمودني را وارد کنيد"), text6_},
-        {text4_, QStringLiteral("نام خانوادگي آزمودني را وارد کنيد"), text4_},
-        {text16_, QStringLiteral("جنسيت آزمودني را مشخص کنيد"), combo2_},
-        {text5_, QStringLiteral("سن آزمودني را وارد کنيد"), text5_},
-        {text15_, QStringLiteral("وضعيت تاهل آزمودني را مشخص کنيد"), combo1_},
-        {text17_, QStringLiteral("گروه را مشخص کنيد"), combo3_},
-        {text7_, QStringLiteral("ميزان تحصيلات آزمودني را وارد کنيد"), text7_},
+        {QStringLiteral("کد آزمودني را وارد کنيد"), text11_},
+        {QStringLiteral("نام آزمودني را وارد کنيد"), text6_},
+        {QStringLiteral("نام خانوادگي آزمودني را وارد کنيد"), text4_},
+        {QStringLiteral("جنسيت آزمودني را مشخص کنيد"), combo2_},
+        {QStringLiteral("سن آزمودني را وارد کنيد"), text5_},
+        {QStringLiteral("وضعيت تاهل آزمودني را مشخص کنيد"), combo1_},
+        {QStringLiteral("گروه را مشخص کنيد"), combo3_},
+        {QStringLiteral("ميزان تحصيلات آزمودني را وارد کنيد"), text7_},
     };
     hide();
 }
@@ -202,20 +198,6 @@ void EnrolmentPanel::buildLayout()
     column->addLayout(buttons);
 }
 
-void EnrolmentPanel::bindColumns()
-{
-    using namespace SubjectColumn;
-    const QList<std::pair<QLineEdit*, QString>> subject{
-        {text11_, Code}, {text6_, FirstName}, {text4_, LastName},  {text5_, Age},
-        {text16_, Sex},  {text15_, Marital},  {text7_, Education}, {text8_, Date},
-        {text9_, Time},  {text17_, Group}};
-    for (const auto& [box, column] : subject)
-        records_.subjects.bind(box, column);
-    records_.enrolled.bind(text13_, FirstName);
-    records_.answers.bind(text12_, Id);
-    records_.answerCodes.bind(text10_, Code);
-}
-
 void EnrolmentPanel::setTabOrder()
 {
     const QList<QWidget*> order{text11_, text6_,  text4_, text5_,    combo1_,   text8_,
@@ -224,16 +206,11 @@ void EnrolmentPanel::setTabOrder()
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-QList<QLineEdit*> EnrolmentPanel::subjectBoxes() const
-{
-    return {text11_, text6_, text4_, text5_, text16_, text15_, text7_, text8_, text9_, text17_};
-}
-
 void EnrolmentPanel::open()
 {
     setGeometry(twipsRect(1500, 780, 6675, 2895));
     show();
-    records_.subjects.addNew();
+    clearEntries();
     text9_->setText(systemTimeText());
     text8_->setText(SolarHijriDate(QDateTime::currentDateTime(), 0));
     text11_->setFocus();
@@ -276,113 +253,80 @@ void EnrolmentPanel::Command8_Click()
     Combo1_Change();
     Combo2_Change();
     Combo3_Change();
-    if (!entriesComplete() || !codeIsFree() || !saveSubject())
+    const EnrolmentStore::NewSubject subject = entries();
+    const Enrolment::Outcome outcome = Enrolment::save(subject);
+    if (outcome.missing) {
+        tellMissing(static_cast<int>(Enrolment::checkOrder().indexOf(*outcome.missing)));
         return;
-    records_.subjects.refresh();
-    records_.answers.refresh();
+    }
+    if (outcome.failure) {
+        tellFailure(outcome.failure);
+        return;
+    }
+    showEnrolled(subject);
+    emit subjectEnrolled();
     emit panelsHideRequested();
 }
 
-// The eight entries in their fixed order; at the first empty one, its notice and focus.
-bool EnrolmentPanel::entriesComplete()
+// The entries as Save reads them: the boxes and the lists' choices (which the hidden Text15,
+// Text16 and Text17 only show).
+EnrolmentStore::NewSubject EnrolmentPanel::entries() const
 {
-    for (const EntryCheck& check : std::as_const(checks_)) {
-        if (check.entry->text().isEmpty()) {
-            TimedMessage(mainWindow_, check.message);
-            check.focus->setFocus();
-            return false;
-        }
+    return {.code = text11_->text(),
+            .firstName = text6_->text(),
+            .lastName = text4_->text(),
+            .age = text5_->text(),
+            .sex = combo2_->currentText(),
+            .marital = combo1_->currentText(),
+            .education = text7_->text(),
+            .date = text8_->text(),
+            .time = text9_->text(),
+            .group = combo3_->currentText()};
+}
+
+// The first missing entry's notice, and the focus to its control.
+void EnrolmentPanel::tellMissing(int checkIndex)
+{
+    const EntryCheck& check = checks_.at(checkIndex);
+    TimedMessage(mainWindow_, check.message);
+    check.focus->setFocus();
+}
+
+// A code already enrolled (found by the check, or refused by the server as another workstation
+// enrolled it meanwhile) is the operator's to change; a failed read or write is told with the
+// store's words. The panel stays open with everything entered.
+void EnrolmentPanel::tellFailure(const Failure& failure)
+{
+    if (failure.kind == Failure::Kind::DuplicateCode) {
+        TimedMessage(mainWindow_, QStringLiteral("فردديگري با اين کد ثبت شده"));
+        return;
     }
-    return true;
+    const QString headline =
+        failure.step == QLatin1String("check-code")
+            ? QStringLiteral("بررسی تکراری نبودن کد ممکن نشد؛ آزمودنی ثبت نشد.")
+            : QStringLiteral(
+                  "ثبت آزمودنی انجام نشد و هیچ اطلاعاتی از او ذخیره نشد. اطلاعات "
+                  "وارد شده روی صفحه باقی است و می‌توانید دوباره ذخیره کنید.");
+    DataFailure::show(failure.detail.isEmpty() ? headline
+                                               : headline + QLatin1Char('\n') + failure.detail);
 }
 
-// Refuses a code that IDE already holds, also spelled with the digits of another script; the code
-// is compared as a value, quotes and all.
-bool EnrolmentPanel::codeIsFree()
+// The hidden boxes of the subject just enrolled: its first name and its code.
+void EnrolmentPanel::showEnrolled(const EnrolmentStore::NewSubject& subject)
 {
-    RecordSet& enrolled = records_.enrolled;
-    bool taken = false;
-    {
-        DataFailure::Collector collector;
-        if (!enrolled.refresh() || !enrolled.setCodeFilter(text11_->text())) {
-            reportFailure(QStringLiteral("بررسی تکراری نبودن کد ممکن نشد؛ آزمودنی ثبت نشد."),
-                          collector);
-            return false;
-        }
-        taken = enrolled.recordCount() != 0 || !enrolled.bof();
-    }
-    if (!taken)
-        return true;
-    tellCodeTaken();
-    return false;
+    text13_->setText(subject.firstName);
+    text10_->setText(subject.code);
 }
 
-void EnrolmentPanel::tellCodeTaken()
+// A new enrolment starts from empty entries; the lists keep their choices.
+void EnrolmentPanel::clearEntries()
 {
-    TimedMessage(mainWindow_, QStringLiteral("فردديگري با اين کد ثبت شده"));
-    records_.enrolled.refresh();
-}
-
-bool EnrolmentPanel::saveSubject()
-{
-    DataFailure::Collector collector;
-    if (writeSubject())
-        return true;
-    if (records_.subjects.refusedDuplicate()) { // another workstation enrolled it meanwhile
-        tellCodeTaken();
-        return false;
-    }
-    reportFailure(
-        QStringLiteral(
-            "ثبت آزمودنی انجام نشد و هیچ اطلاعاتی از او ذخیره نشد. اطلاعات "
-            "وارد شده روی صفحه باقی است و می‌توانید دوباره ذخیره کنید."),
-        collector);
-    return false;
-}
-
-// The answer row, the report row and the subject row: all three or none.
-bool EnrolmentPanel::writeSubject()
-{
-    Transaction transaction(Database::File::Subjects);
-    if (!transaction.isActive())
-        return false;
-    const QString code = text11_->text();
-    const QString group = combo3_->currentText();
-
-    RecordSet& answers = records_.answers;
-    answers.addNew();
-    answers.setField(SubjectColumn::Code, code);
-    answers.setField(SubjectColumn::Group, group);
-    if (!answers.commitRow())
-        return false;
-
-    RecordSet& report = records_.results;
-    report.addNew();
-    report.setField(SubjectColumn::Code, code);
-    report.setField(SubjectColumn::FirstName, text6_->text());
-    report.setField(SubjectColumn::LastName, text4_->text());
-    report.setField(SubjectColumn::Group, group);
-    if (!report.commitRow())
-        return false;
-
-    if (!records_.subjects.commitRow() || !answers.commitRow())
-        return false;
-    QString problem;
-    if (!SubjectHistory::recordDetails(AuditTrail::Action::Enrolment, code, {}, &problem)) {
-        DataFailure::report(problem);
-        return false;
-    }
-    return transaction.commit();
-}
-
-void EnrolmentPanel::reportFailure(const QString& headline, const DataFailure::Collector& collector)
-{
-    const QString detail = collector.message();
-    DataFailure::show(detail.isEmpty() ? headline : headline + QLatin1Char('\n') + detail);
+    for (QLineEdit* box :
+         {text11_, text6_, text4_, text5_, text16_, text15_, text7_, text8_, text9_, text17_})
+        box->clear();
 }
 
 void EnrolmentPanel::Command10_Click()
 {
-    records_.subjects.refresh();
     emit panelsHideRequested();
 }

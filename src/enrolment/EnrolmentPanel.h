@@ -7,38 +7,30 @@ class QComboBox;
 class QKeyEvent;
 class QLineEdit;
 class QPushButton;
-class RecordSet;
+struct Failure;
 
-namespace DataFailure {
-class Collector;
+namespace EnrolmentStore {
+struct NewSubject;
 }
 
-// The main window's record sets that the enrolment panel works on.
-struct EnrolmentRecords
-{
-    RecordSet& subjects;    // IDE: the new subject's row, bound to the panel's boxes
-    RecordSet& answers;     // Answer: the new subject's answer row
-    RecordSet& answerCodes; // Answer: its code shown in the hidden Text10
-    RecordSet& enrolled;    // IDE: the check that a code is free
-    RecordSet& results;     // Print1: the new subject's result row
-};
-
-// The subject enrolment panel Frame10 of the main window: a new IDE row bound to the panel's
-// boxes; Save checks the entries and the code, then writes the subject's Answer, Print1 and
-// IDE rows together. Its notices are shown over the main window; when it is done it asks for
-// the main window's panels to be hidden.
+// The subject enrolment panel Frame10 of the main window: the entries of a new subject; Save
+// hands them to the enrolment action, which checks them and the code and writes the subject's
+// rows together, and shows what it answers. Its notices are shown over the main window; when it
+// is done it asks for the main window's panels to be hidden.
 class EnrolmentPanel : public QFrame
 {
     Q_OBJECT
 
   public:
-    EnrolmentPanel(const EnrolmentRecords& records, QWidget* mainWindow);
+    explicit EnrolmentPanel(QWidget* mainWindow);
 
-    // Shows the panel at its place with a new subject row, today's date and the time.
+    // Shows the panel at its place with empty entries, today's date and the time.
     void open();
 
   signals:
     void panelsHideRequested();
+    // A subject was enrolled: the store holds at least one subject now.
+    void subjectEnrolled();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -46,7 +38,6 @@ class EnrolmentPanel : public QFrame
   private:
     struct EntryCheck
     {
-        QLineEdit* entry;
         QString message;
         QWidget* focus;
     };
@@ -54,7 +45,6 @@ class EnrolmentPanel : public QFrame
     void buildControls();
     void describeControls();
     void buildLayout();
-    void bindColumns();
     void setTabOrder();
     QLineEdit* textBox(const QString& name, Qt::Alignment alignment);
     QLineEdit* hiddenBox(const QString& name);
@@ -67,15 +57,13 @@ class EnrolmentPanel : public QFrame
     void Combo3_Change();
     bool Text5_KeyPress(const QKeyEvent& key);
 
-    bool entriesComplete();
-    bool codeIsFree();
-    bool saveSubject();
-    void tellCodeTaken();
-    bool writeSubject();
-    void reportFailure(const QString& headline, const DataFailure::Collector& collector);
-    QList<QLineEdit*> subjectBoxes() const;
+    EnrolmentStore::NewSubject entries() const;
+    // Tells why the save stopped, as the step that stopped it does.
+    void tellMissing(int checkIndex);
+    void tellFailure(const Failure& failure);
+    void clearEntries();
+    void showEnrolled(const EnrolmentStore::NewSubject& subject);
 
-    EnrolmentRecords records_;
     QWidget* mainWindow_;
     QLineEdit* text11_ = nullptr;
     QLineEdit* text6_ = nullptr;

@@ -2,10 +2,9 @@
 
 #include "appearance/ApplyTheme.h"
 #include "appearance/ThemeBox.h"
-#include "data/Adodcs.h"
+#include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/LatestResults.h"
-#include "data/RecordSet.h"
 #include "data/ResultStore.h"
 #include "lookup/ExportDialog.h"
 #include "lookup/SubjectModels.h"
@@ -39,11 +38,10 @@ FrmCode::FrmCode(const Questionnaire& scale, QWidget* parent)
     setObjectName(QStringLiteral("FrmCode"));
     setWindowTitle(QStringLiteral("کد آزمودني"));
     setFixedSize(twips(9900), twips(5640));
-    buildRecordSets();
+    buildHiddenBoxes();
     buildGrid();
     buildSelectors();
     buildButtons();
-    settings().refresh();
     showFirstResult();
     Form_Load();
 }
@@ -59,12 +57,9 @@ FrmCode::~FrmCode()
     }
 }
 
-void FrmCode::buildRecordSets()
+void FrmCode::buildHiddenBoxes()
 {
-    using File = Database::File;
-    adodc_ = makeAdodcs(this,
-                        {{File::Settings, TableName::Settings}, {File::Clinic, TableName::Clinic}});
-    text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
+    text1_ = themeBox(this, QStringLiteral("Text1"));
     text2_ = hiddenBox(this, QStringLiteral("Text2"));
     text3_ = hiddenBox(this, QStringLiteral("Text3"));
 }
@@ -248,7 +243,7 @@ bool FrmCode::eventFilter(QObject* watched, QEvent* event)
 
 void FrmCode::Form_Load()
 {
-    ApplyTheme(this, text1_->text(), ThemeTable::Standard);
+    ApplyTheme(this, ClinicSettings::instance().theme(), ThemeTable::Standard);
     showReadFailure(subjects_.showAll());
     rebindGrid();
     setUpNameList(dataCombo6_, SubjectColumn::FirstName);
@@ -315,19 +310,21 @@ void FrmCode::Command1_Click()
 {
     // The clinic as it stands now (on a server another workstation may have changed it); a read
     // that failed has been told, and nothing is printed.
-    if (!clinic().refresh())
+    ClinicSettings& clinic = ClinicSettings::instance();
+    if (const Failure failure = clinic.reloadClinic()) {
+        FailureText::showRead(failure);
         return;
+    }
     const QString group = combo3_->currentText();
-    PrintResultReport(this, scale_, ResultRows::ofGroup(group),
-                      clinic().field(SettingsColumn::Name),
-                      clinic().field(SettingsColumn::Address));
+    PrintResultReport(this, scale_, ResultRows::ofGroup(group), clinic.clinicName(),
+                      clinic.clinicAddress());
     showFirstResult();
 }
 
 // Exports the group the group selector names, or every group.
 void FrmCode::CmdExport_Click()
 {
-    ExportFlow::run(this, combo3_->currentText(), Questionnaires::standard());
+    ExportFlow::run(this, combo3_->currentText(), scale_);
 }
 
 void FrmCode::Command6_Click()

@@ -8,7 +8,6 @@
 class QComboBox;
 class QLineEdit;
 class QTableView;
-class RecordSet;
 class SubjectGridModel;
 struct Questionnaire;
 
@@ -25,16 +24,12 @@ class FrmCode : public QWidget
     explicit FrmCode(const Questionnaire& scale, QWidget* parent = nullptr);
     ~FrmCode() override;
 
-    // The record sets Adodc1 (Theme) and Adodc2 (the clinic's name and address, for the
-    // report's heading).
-    RecordSet& settings() const { return *adodc_.at(0); }
-    RecordSet& clinic() const { return *adodc_.at(1); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void buildRecordSets();
+    void buildHiddenBoxes();
     void buildGrid();
     void buildSelectors();
     void buildButtons();
@@ -61,7 +56,6 @@ class FrmCode : public QWidget
 
     const Questionnaire& scale_;
     SubjectPages::Rows subjects_; // the grid's rows, as the selector last used chose them
-    QList<RecordSet*> adodc_;
     QLineEdit* text1_ = nullptr;
     QLineEdit* text2_ = nullptr; // shows the ID of the grid's first row
     QLineEdit* text3_ = nullptr; // shows the ID of the first result row

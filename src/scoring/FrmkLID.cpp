@@ -2,10 +2,9 @@
 
 #include "appearance/ApplyTheme.h"
 #include "appearance/ThemeBox.h"
-#include "data/Adodcs.h"
+#include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/LatestResults.h"
-#include "data/RecordSet.h"
 #include "questionnaire/Questionnaires.h"
 #include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
@@ -57,13 +56,11 @@ FrmkLID::FrmkLID(const Questionnaire& scale, QWidget* parent)
     setObjectName(QStringLiteral("FrmkLID"));
     setWindowTitle(QStringLiteral("کليد گذاري"));
     setFixedSize(twips(9360), twips(6600));
-    buildRecordSets();
+    buildHiddenBoxes();
     buildSubjectPanel();
     buildAnswerBoxes();
     buildScoreArea();
     buildButtons();
-    for (RecordSet* records : adodc_)
-        records->refresh();
     // Until a search, the first stored rows are shown; nothing is written.
     ResultStore::Sheet first;
     if (const Failure failure = scoring_.firstRows(&first))
@@ -75,16 +72,19 @@ FrmkLID::FrmkLID(const Questionnaire& scale, QWidget* parent)
     Form_Load();
 }
 
-void FrmkLID::buildRecordSets()
+void FrmkLID::buildHiddenBoxes()
 {
-    using File = Database::File;
-    adodc_ = makeAdodcs(this,
-                        {{File::Settings, TableName::Settings}, {File::Clinic, TableName::Clinic}});
-    text1_ = themeBox(this, settings(), QStringLiteral("Text1"));
+    text1_ = themeBox(this, QStringLiteral("Text1"));
+    // Text13 and Text16 show the clinic's name and address that the report prints.
     text13_ = hiddenBox(this, QStringLiteral("Text13"));
-    clinic().bind(text13_, SettingsColumn::Name);
     text16_ = hiddenBox(this, QStringLiteral("Text16"));
-    clinic().bind(text16_, SettingsColumn::Address);
+    const auto showClinic = [this](const QString& name, const QString& address) {
+        text13_->setText(name);
+        text16_->setText(address);
+    };
+    ClinicSettings& clinic = ClinicSettings::instance();
+    showClinic(clinic.clinicName(), clinic.clinicAddress());
+    connect(&clinic, &ClinicSettings::clinicChanged, this, showClinic);
     text5_ = hiddenBox(this, QStringLiteral("Text5"));
 }
 
@@ -201,7 +201,7 @@ void FrmkLID::buildButtons()
 
 void FrmkLID::Form_Load()
 {
-    ApplyTheme(this, text1_->text(), ThemeTable::Standard);
+    ApplyTheme(this, ClinicSettings::instance().theme(), ThemeTable::Standard);
 }
 
 void FrmkLID::Command1_Click()
@@ -332,9 +332,12 @@ void FrmkLID::Command6_Click()
     }
     // The clinic as it stands now (on a server another workstation may have changed it); a read
     // that failed has been told, and nothing is printed.
-    if (!clinic().refresh())
+    ClinicSettings& clinic = ClinicSettings::instance();
+    if (const Failure failure = clinic.reloadClinic()) {
+        FailureText::showRead(failure);
         return;
-    PrintResultReport(this, scale_, ResultRows::ofSubject(searched_), text13_->text(),
-                      text16_->text());
+    }
+    PrintResultReport(this, scale_, ResultRows::ofSubject(searched_), clinic.clinicName(),
+                      clinic.clinicAddress());
     setSearched({});
 }

@@ -8,7 +8,6 @@ class QAbstractButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class RecordSet;
 struct Questionnaire;
 
 // The scoring screen: finds a subject by code, shows the subject's details and fifteen
@@ -24,16 +23,12 @@ class FrmkLID : public QWidget
     explicit FrmkLID(QWidget* parent = nullptr);
     explicit FrmkLID(const Questionnaire& scale, QWidget* parent = nullptr);
 
-    // The record sets Adodc1 (Theme) and Adodc2 (the clinic's name and address, for the
-    // report's heading).
-    RecordSet& settings() const { return *adodc_.at(0); }
-    RecordSet& clinic() const { return *adodc_.at(1); }
     // The search marker: shows the code of the subject found by the last search, empty before a
     // search and after a print.
     QLineEdit* searchMarker() const { return text5_; }
 
   private:
-    void buildRecordSets();
+    void buildHiddenBoxes();
     void buildSubjectPanel();
     void buildAnswerBoxes();
     void buildScoreArea();
@@ -56,7 +51,6 @@ class FrmkLID : public QWidget
     Scoring scoring_;
     QString searched_;   // the code of the subject found by the last search, until a print
     QString resultCode_; // the code of the result row shown, which a typed score is stored in
-    QList<RecordSet*> adodc_;
     QLineEdit* text1_ = nullptr;
     QLineEdit* text5_ = nullptr;
     QLineEdit* text13_ = nullptr;

@@ -4,8 +4,8 @@
 #include "appearance/ApplyTheme.h"
 #include "appearance/TextSize.h"
 #include "appearance/ThemeBox.h"
+#include "data/ClinicSettings.h"
 #include "data/Columns.h"
-#include "data/RecordSet.h"
 #include "questionnaire/Questionnaires.h"
 #include "speech/ItemReader.h"
 #include "testscreen/ReadingLayout.h"
@@ -55,7 +55,6 @@ const QStringList& subjectBoxNames()
 
 FrmTest::FrmTest(QWidget* parent)
     : QWidget(parent, Qt::Window),
-      adodc1_(new RecordSet(Database::File::Settings, TableName::Settings, this)),
       scale_(&Questionnaires::standard()), session_(std::make_unique<TestSession>(*scale_))
 {
     setObjectName(QStringLiteral("FrmTest"));
@@ -67,19 +66,17 @@ FrmTest::FrmTest(QWidget* parent)
     buildNavigation();
     orderTabs();
     readingLayout_ = std::make_unique<ReadingLayout>(this, itemTexts());
-    buildRecordSets();
+    buildHiddenBoxes();
     Form_Load();
 }
 
 FrmTest::~FrmTest() = default;
 
-void FrmTest::buildRecordSets()
+void FrmTest::buildHiddenBoxes()
 {
-    adodc1_->setObjectName(QStringLiteral("Adodc1"));
-    text2_ = themeBox(this, *adodc1_, QStringLiteral("Text2"));
+    text2_ = themeBox(this, QStringLiteral("Text2"));
     // The number of the subject's Answer row, shown (hidden) as it always was.
     text15_ = hiddenBox(this, QStringLiteral("Text15"));
-    adodc1_->refresh();
 }
 
 Failure FrmTest::open(const QString& typedCode, const Questionnaire& scale)
@@ -320,7 +317,7 @@ void FrmTest::buildReadAloud()
 
 void FrmTest::Form_Load()
 {
-    ApplyTheme(this, text2_->text());
+    ApplyTheme(this, ClinicSettings::instance().theme());
     skinLabel4_->show();
     skinLabel4_->setGeometry(twipsRect(600, 3000, 9075, 4095));
     skinLabel3_->show();
@@ -522,7 +519,6 @@ void FrmTest::Command5_Click()
         FailureText::show(SubjectUnsaved, failure);
         return;
     }
-    adodc1_->refresh();
     unloading_ = true;
     close();
 }
@@ -590,8 +586,7 @@ void FrmTest::showEvent(QShowEvent* event)
 
 void FrmTest::applyTextSize()
 {
-    adodc1_->refresh();
-    readingLayout_->apply(TextSize::fromStored(adodc1_->field(SettingsColumn::TextSize)));
+    readingLayout_->apply(TextSize::fromStored(ClinicSettings::instance().textSize()));
 }
 
 // Leaving the screen stops the reading.

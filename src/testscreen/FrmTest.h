@@ -14,7 +14,6 @@ class QLineEdit;
 class QRadioButton;
 class ItemReader;
 class ReadingLayout;
-class RecordSet;
 class TestSession;
 struct Questionnaire;
 
@@ -46,7 +45,7 @@ class FrmTest : public QWidget
     void hideEvent(QHideEvent* event) override;
 
   private:
-    void buildRecordSets();
+    void buildHiddenBoxes();
     void useScale(const Questionnaire& scale);
     QStringList itemTexts() const;
     void showSubject();
@@ -86,7 +85,6 @@ class FrmTest : public QWidget
     void showRetestWhenComplete();
     bool confirmCloseWithoutSaving(const Failure& failure);
 
-    RecordSet* adodc1_;
     const Questionnaire* scale_;
     std::unique_ptr<TestSession> session_;
 

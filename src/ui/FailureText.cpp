@@ -51,3 +51,22 @@ void showDetail(const QString& headline, const Failure& failure)
 }
 
 } // namespace FailureText
+
+// Failures of the settings and of the enrolment's reads.
+namespace FailureText {
+
+void showRead(const Failure& failure)
+{
+    DataFailure::show(failure.detail);
+}
+
+QString settingUnsaved(const QString& headline, const Failure& failure)
+{
+    const QString reason =
+        failure.kind == Failure::Kind::Refused
+            ? QStringLiteral("ردیف تنظیمات در «%1» پیدا نشد.").arg(failure.detail)
+            : failure.detail;
+    return headline + QLatin1Char('\n') + reason;
+}
+
+} // namespace FailureText

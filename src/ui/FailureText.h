@@ -19,3 +19,16 @@ void show(const QString& headline, const Failure& failure);
 void showDetail(const QString& headline, const Failure& failure);
 
 } // namespace FailureText
+
+// Failures of the settings and of the enrolment's reads.
+namespace FailureText {
+
+// A failed read whose detail the store already worded for the user (the record sets' words),
+// shown as it is, in the box of failed reads and writes.
+void showRead(const Failure& failure);
+
+// A setting that was not stored: the headline, then why (no settings row in the named store, or
+// the store's words).
+QString settingUnsaved(const QString& headline, const Failure& failure);
+
+} // namespace FailureText

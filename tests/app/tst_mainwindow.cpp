@@ -1,8 +1,9 @@
 #include "app/Frm1.h"
 #include "appearance/ClinicPanel.h"
+#include "appearance/Frmskin.h"
 #include "backup/exitpro.h"
+#include "data/ClinicSettings.h"
 #include "data/Database.h"
-#include "data/RecordSet.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "support/TestSupport.h"
 
@@ -101,10 +102,12 @@ void TestMainWindow::menuActionsHideOpenPanels()
     QTest::mouseClick(button(window, "Command1"), Qt::LeftButton);
     QVERIFY(!window.findChild<QWidget*>(QStringLiteral("Frame8"))->isVisible());
     QVERIFY(window.enrolmentPanel()->isVisible());
-    window.subjects().setField(QStringLiteral("Code"), QStringLiteral("pending"));
-    window.HidePanels();
+    auto* code = window.enrolmentPanel()->findChild<QLineEdit*>(QStringLiteral("Text11"));
+    typeText(code, QStringLiteral("pending"));
+    window.HidePanels(); // the pending enrolment goes with its panel
     QVERIFY(!window.enrolmentPanel()->isVisible());
-    QCOMPARE(window.subjects().field(QStringLiteral("Code")), QStringLiteral("S1"));
+    QTest::mouseClick(button(window, "Command1"), Qt::LeftButton);
+    QCOMPARE(code->text(), QString());
     QCOMPARE(Fixture::rowCount(QStringLiteral("IDE")), 1);
 }
 
@@ -131,11 +134,7 @@ void TestMainWindow::hoverHelpFollowsThePointer()
 void TestMainWindow::headerFollowsClinicNameAtEachKeystroke()
 {
     TestHome home;
-    {
-        Frm1 first;
-        first.clinic().setField(QStringLiteral("Name"), QStringLiteral("کلینیک مهر"));
-        QVERIFY(first.clinic().commitRow());
-    }
+    QVERIFY(!ClinicSettings::instance().storeClinic(QStringLiteral("کلینیک مهر"), QString()));
     Frm1 window;
     window.show();
     auto* header = window.findChild<QLabel*>(QStringLiteral("SkinLabel1"));
@@ -148,27 +147,35 @@ void TestMainWindow::headerFollowsClinicNameAtEachKeystroke()
     QCOMPARE(header->text(), QStringLiteral("کلینیک مهر ۲"));
 }
 
+// Text3 shows the closing mode: "2" from the start-up, "1" once a theme button closes the window
+// for a restart, which then shows no exit prompt.
 void TestMainWindow::closingFlagDecidesOnTheExitPrompt_data()
 {
-    QTest::addColumn<QString>("flag");
+    QTest::addColumn<QStringList>("clicks");
     QTest::addColumn<bool>("prompt");
-    QTest::newRow("start-up value") << QStringLiteral("2") << true;
-    QTest::newRow("theme restart") << QStringLiteral("1") << false;
-    QTest::newRow("numeric value 1") << QStringLiteral(" 1abc") << false;
-    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("the close box") << QStringList{} << true;
+    QTest::newRow("the exit button") << QStringList{"Command6"} << true;
+    QTest::newRow("a theme button") << QStringList{"Command9", "Command68", "Command44"} << false;
 }
 
 void TestMainWindow::closingFlagDecidesOnTheExitPrompt()
 {
-    QFETCH(QString, flag);
+    QFETCH(QStringList, clicks);
     QFETCH(bool, prompt);
     TestHome home;
     Frm1 window;
     window.show();
-    window.findChild<QLineEdit*>(QStringLiteral("Text3"))->setText(flag);
-    window.close();
+    auto* flag = window.findChild<QLineEdit*>(QStringLiteral("Text3"));
+    QCOMPARE(flag->text(), QStringLiteral("2"));
+    for (const QString& name : clicks)
+        QTest::mouseClick(button(window, qPrintable(name)), Qt::LeftButton);
+    if (clicks.isEmpty())
+        window.close();
+    QVERIFY(!window.isVisible());
+    QCOMPARE(flag->text(), prompt ? QStringLiteral("2") : QStringLiteral("1"));
     auto* shown = findWindow<exitpro>();
     QCOMPARE(shown != nullptr, prompt);
+    QCOMPARE(findWindow<Frmskin>() != nullptr, !prompt);
     if (shown)
         QCOMPARE(shown->pos(), QPoint(333, 100));
 }

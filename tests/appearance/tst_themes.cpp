@@ -1,11 +1,18 @@
 #include "app/Frm1.h"
 #include "appearance/ApplyTheme.h"
+#include "appearance/Frmskin.h"
 #include "appearance/ThemeFiles.h"
+#include "backup/Frmbackup.h"
+#include "data/ClinicSettings.h"
+#include "lookup/FrmCode.h"
+#include "scoring/FrmkLID.h"
 #include "support/TestSupport.h"
+#include "testscreen/FrmTest.h"
 
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
@@ -24,6 +31,8 @@ class TestThemes : public QObject
     void unusableThemeFileLeavesWindowUnthemedButWorking();
     void themeFileUpToTheSizeCapIsLoaded();
     void installLeavesExistingFilesAlone();
+    void hiddenThemeBoxOnlyShowsTheStoredNumber_data();
+    void hiddenThemeBoxOnlyShowsTheStoredNumber();
 
   private:
     static QString contents(const QString& path)
@@ -198,6 +207,62 @@ void TestThemes::installLeavesExistingFilesAlone()
     ThemeFiles::installMissing(home.path());
     QCOMPARE(contents(path), QStringLiteral("QWidget { color: navy; }"));
     QVERIFY(QFile::exists(home.file(QStringLiteral("Zippo.skn"))));
+}
+
+// Each themed screen's hidden box shows the stored theme number and follows a change of it; text
+// written into a box is not what the next screen applies.
+void TestThemes::hiddenThemeBoxOnlyShowsTheStoredNumber_data()
+{
+    QTest::addColumn<int>("screen");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Frm1") << 0 << QStringLiteral("Text1") << QStringLiteral("O-Universe.skn");
+    QTest::newRow("Frmskin") << 1 << QStringLiteral("Text1") << QStringLiteral("O-Universe.skn");
+    QTest::newRow("FrmTest") << 2 << QStringLiteral("Text2") << QStringLiteral("O-Universe.skn");
+    QTest::newRow("FrmkLID") << 3 << QStringLiteral("Text1") << QStringLiteral("O-Universe.skn");
+    QTest::newRow("FrmCode") << 4 << QStringLiteral("Text1") << QStringLiteral("O-Universe.skn");
+    QTest::newRow("Frmbackup") << 5 << QStringLiteral("Text3") << QStringLiteral("Zippo.skn");
+}
+
+void TestThemes::hiddenThemeBoxOnlyShowsTheStoredNumber()
+{
+    QFETCH(int, screen);
+    QFETCH(QString, box);
+    QFETCH(QString, file);
+    TestHome home;
+    ThemeFiles::installMissing(home.path());
+    Fixture::setSetting(QStringLiteral("TH"), QStringLiteral("7"));
+    const auto create = [screen]() -> std::unique_ptr<QWidget> {
+        switch (screen) {
+        case 0:
+            return std::make_unique<Frm1>();
+        case 1:
+            return std::make_unique<Frmskin>();
+        case 2:
+            return std::make_unique<FrmTest>();
+        case 3:
+            return std::make_unique<FrmkLID>();
+        case 4:
+            return std::make_unique<FrmCode>();
+        default:
+            return std::make_unique<Frmbackup>();
+        }
+    };
+    const std::unique_ptr<QWidget> first = create();
+    auto* shown = first->findChild<QLineEdit*>(box);
+    QVERIFY(shown && !shown->isVisible());
+    QCOMPARE(shown->text(), QStringLiteral("7"));
+    QCOMPARE(first->property("themeFile").toString(), file);
+
+    shown->setText(QStringLiteral("2")); // a view: nothing reads it back
+    const std::unique_ptr<QWidget> second = create();
+    QCOMPARE(second->property("themeFile").toString(), file);
+    QCOMPARE(Fixture::setting(QStringLiteral("TH")), QStringLiteral("7"));
+
+    QVERIFY(!ClinicSettings::instance().storeTheme(QStringLiteral("3")));
+    QCOMPARE(shown->text(), QStringLiteral("3"));
+    QCOMPARE(second->findChild<QLineEdit*>(box)->text(), QStringLiteral("3"));
+    QCOMPARE(second->property("themeFile").toString(), file); // an open screen keeps its theme
 }
 
 QTEST_MAIN(TestThemes)

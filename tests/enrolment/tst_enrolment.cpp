@@ -1,7 +1,6 @@
 #include "app/Frm1.h"
 #include "calendar/SolarHijriDate.h"
 #include "data/Database.h"
-#include "data/RecordSet.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "support/TestSupport.h"
 
@@ -241,7 +240,10 @@ void TestEnrolment::savesTheThreeRows()
         QCOMPARE(Fixture::columnOf("Print1", e.code, column), value);
     for (const char* table : {"IDE", "Answer", "Print1"})
         QCOMPARE(subjectRows(table), 1);
-    QVERIFY(s.window.answers().hasRows()); // Run test now acts on the new subject
+    ModalDriver runTest; // Run test now acts on the new subject: it asks for the code
+    runTest.cancelInput().notice();
+    click(s.window, "Command2");
+    QVERIFY(runTest.done());
 }
 
 void TestEnrolment::checksEntriesInOrder_data()
@@ -558,7 +560,6 @@ void TestEnrolment::cancelDropsThePendingRow()
     click(s.window, "Command10");
     QVERIFY(!s.window.enrolmentPanel()->isVisible());
     QCOMPARE(subjectRows("IDE"), 1);
-    QCOMPARE(s.window.subjects().field(QStringLiteral("Code")), QStringLiteral("OLD"));
     click(s.window, "Command1");
     QCOMPARE(box(s.window, "Text11")->text(), QString());
     QCOMPARE(box(s.window, "Text6")->text(), QString());

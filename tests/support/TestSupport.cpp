@@ -1,5 +1,6 @@
 #include "support/TestSupport.h"
 
+#include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/Database.h"
 #include "data/Schema.h"
@@ -318,6 +319,8 @@ void setSetting(const QString& column, const QString& value)
     run(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = (SELECT MIN(%3) FROM %1)")
             .arg(settingsTable(file), Schema::quoted(column), Database::rowKey(file)),
         {textOrNull(value)}, file);
+    ClinicSettings::instance()
+        .reload(); // the program reads its settings anew, as a new window does
 }
 
 // A statement that the server cannot prepare (its definitions), run as it is.
