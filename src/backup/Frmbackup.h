@@ -14,7 +14,6 @@ class QLineEdit;
 class CopyProgressBar;
 class QPushButton;
 class QTimer;
-class RecordSet;
 
 // The backup screen: copies the subject database out to a backup file and a backup file back
 // over it. It is the last screen before the application ends: a successful backup, a
