@@ -24,7 +24,6 @@ class FrmCode : public QWidget
     explicit FrmCode(const Questionnaire& scale, QWidget* parent = nullptr);
     ~FrmCode() override;
 
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -54,8 +54,8 @@ const QStringList& subjectBoxNames()
 } // namespace
 
 FrmTest::FrmTest(QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      scale_(&Questionnaires::standard()), session_(std::make_unique<TestSession>(*scale_))
+    : QWidget(parent, Qt::Window), scale_(&Questionnaires::standard()),
+      session_(std::make_unique<TestSession>(*scale_))
 {
     setObjectName(QStringLiteral("FrmTest"));
     setWindowTitle(QStringLiteral("صفحه اجراي تست"));
