@@ -3,7 +3,7 @@
 #include "actions/Export.h"
 #include "calendar/SolarHijriDate.h"
 #include "data/DataFailure.h"
-#include "data/Database.h"
+#include "data/Store.h"
 #include "questionnaire/Questionnaires.h"
 #include "ui/ExportText.h"
 
@@ -78,8 +78,9 @@ int run(const Options& options)
     // The files are checked as on every start: a missing one is created, one of an earlier
     // version gets the tables it lacks.
     DataFailure::Collector quiet; // no box: the failure is told here
-    if (const QString problem = Database::verify(); !problem.isEmpty())
-        return refuse(problem, QStringLiteral("the program folder's databases cannot be used"));
+    if (const Failure failed = Store::verify())
+        return refuse(failed.detail,
+                      QStringLiteral("the program folder's databases cannot be used"));
     if (Failure unknown = Export::checkGroup(options.group))
         return refuse(unknown, options.file, 2);
     filter.group = options.group;

@@ -2,7 +2,7 @@
 #include "app/Frm1.h"
 #include "app/ProgramFolder.h"
 #include "app/StartUp.h"
-#include "data/Database.h"
+#include "data/Store.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -73,8 +73,8 @@ int main(int argc, char* argv[])
                                                                : CommandLine::answer(remaining);
     if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate()); !problem.isEmpty())
         return refuse(problem);
-    if (const QString problem = Database::verify(); !problem.isEmpty())
-        return refuse(problem);
+    if (const Failure failed = Store::verify())
+        return refuse(failed.detail);
     FirstFrameExit firstFrameExit;
     if (qEnvironmentVariableIsSet("SENVORA_FIRST_FRAME_EXIT"))
         app.installEventFilter(&firstFrameExit);

@@ -131,9 +131,9 @@ QLineEdit* ServerPanel::entryBox(const QString& name, const QString& caption, co
 
 void ServerPanel::open()
 {
-    ServerStore::Address address;
+    ServerChoice::Address address;
     QString ignored;
-    if (ServerStore::parse(ClinicSettings::instance().serverUri(), &address, &ignored)) {
+    if (ServerChoice::parse(ClinicSettings::instance().serverUri(), &address, &ignored)) {
         host_->setText(address.host);
         port_->setText(address.port > 0 ? QString::number(address.port) : QString());
         database_->setText(address.database);
@@ -156,7 +156,7 @@ void ServerPanel::showCurrentStore()
                   "این ایستگاه با پرونده محلی خود کار می‌کند.");
     if (settings.serverOverridden())
         text += QStringLiteral(" متغیر %1 این را تعیین کرده و بر انتخاب این صفحه مقدم است.")
-                    .arg(QLatin1String(ServerStore::Variable));
+                    .arg(QLatin1String(ServerChoice::Variable));
     tell(text);
 }
 
@@ -166,9 +166,9 @@ void ServerPanel::tell(const QString& text)
     placeResult();
 }
 
-bool ServerPanel::typed(ServerStore::Address* address, QString* problem) const
+bool ServerPanel::typed(ServerChoice::Address* address, QString* problem) const
 {
-    ServerStore::Address read;
+    ServerChoice::Address read;
     read.host = host_->text().trimmed();
     read.database = database_->text().trimmed();
     read.user = user_->text().trimmed();
@@ -191,7 +191,7 @@ bool ServerPanel::typed(ServerStore::Address* address, QString* problem) const
     return true;
 }
 
-QString ServerPanel::probe(const ServerStore::Address& address) const
+QString ServerPanel::probe(const ServerChoice::Address& address) const
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Failure failure = ClinicSettings::instance().probeServer(address);
@@ -201,16 +201,16 @@ QString ServerPanel::probe(const ServerStore::Address& address) const
 
 void ServerPanel::testClicked()
 {
-    ServerStore::Address address;
+    ServerChoice::Address address;
     QString problem;
     if (typed(&address, &problem))
         problem = probe(address);
     tell(problem.isEmpty() ? QStringLiteral("سرور «%1» پاسخ داد و آماده کار است.")
-                                 .arg(ServerStore::describe(address))
+                                 .arg(ServerChoice::describe(address))
                            : problem);
 }
 
-QString ServerPanel::loginThroughFile(ServerStore::Address address) const
+QString ServerPanel::loginThroughFile(ServerChoice::Address address) const
 {
     address.password.clear();
     const QString problem = probe(address);
@@ -223,7 +223,7 @@ QString ServerPanel::loginThroughFile(ServerStore::Address address) const
 
 void ServerPanel::useServerClicked()
 {
-    ServerStore::Address address;
+    ServerChoice::Address address;
     QString problem;
     if (typed(&address, &problem))
         problem = probe(address);
@@ -233,7 +233,7 @@ void ServerPanel::useServerClicked()
         PasswordFile::remember(address, &problem))
         problem = loginThroughFile(address);
     if (problem.isEmpty())
-        problem = ClinicSettings::instance().chooseServer(ServerStore::uriOf(address)).detail;
+        problem = ClinicSettings::instance().chooseServer(ServerChoice::uriOf(address)).detail;
     if (!problem.isEmpty()) {
         tell(problem);
         Notice::warn(this, QStringLiteral("این ایستگاه به سرور نرفت و با همان پایگاه داده "

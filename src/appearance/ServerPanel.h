@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ServerStore.h"
+#include "data/ServerChoice.h"
 
 #include <QFrame>
 
@@ -10,10 +10,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// The server panel of the main window, opened from the settings menu: the address of a
-// PostgreSQL server (host, port, database, user, password or none), a test of it, switching
-// this workstation to it and switching back to the local file. The choice is the workstation's
-// own (ClinicSettings::chooseServer); a password goes to the user's ~/.pgpass, never beside it.
+// The server panel of the main window, opened from the settings menu: the address of the
+// store's server (host, port, database, user, password or none), a test of it, switching this
+// workstation to it and switching back to the local file. The choice is the workstation's own
+// (ClinicSettings::chooseServer); a password goes to the user's password file (PasswordFile),
+// never beside it.
 class ServerPanel : public QFrame
 {
     Q_OBJECT
@@ -32,12 +33,12 @@ class ServerPanel : public QFrame
     QLineEdit* entryBox(const QString& name, const QString& caption, const QString& spoken,
                         int row);
     // The typed address; false with the Persian reason when it is not complete.
-    bool typed(ServerStore::Address* address, QString* problem) const;
+    bool typed(ServerChoice::Address* address, QString* problem) const;
     // Connects to the typed address (a bounded wait); empty text when it answers.
-    QString probe(const ServerStore::Address& address) const;
+    QString probe(const ServerChoice::Address& address) const;
     // Connects to the address with no password given, as the workstation will: the client
     // library takes it from the password file. Empty text when it answers.
-    QString loginThroughFile(ServerStore::Address address) const;
+    QString loginThroughFile(ServerChoice::Address address) const;
     void showCurrentStore();
     void testClicked();
     void useServerClicked();

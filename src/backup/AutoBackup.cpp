@@ -3,9 +3,9 @@
 #include "actions/Backup.h"
 #include "backup/BackupWords.h"
 #include "calendar/SolarHijriDate.h"
-#include "data/Database.h"
 #include "data/DurableFile.h"
 #include "data/ProgramPaths.h"
+#include "data/StoreSnapshot.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -80,59 +80,40 @@ QString prepareFolder()
     return {};
 }
 
-// What the file at path is, read without following a link or waiting on a pipe: a regular file
-// of this user's, and the first bytes of it.
-struct Inspected
+// Whether the file at path is a regular file of this user's, looked at without following a link
+// or waiting on a pipe.
+bool isOwnRegularFile(const QString& path)
 {
-    bool ownRegularFile = false;
-    QByteArray header;
-};
-
-Inspected inspect(const QString& path)
-{
-    Inspected found;
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return found;
+        return false;
     struct stat status
     {
     };
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
-        found.ownRegularFile = true;
-        found.header.resize(100);
-        const ssize_t got = ::read(fd, found.header.data(), found.header.size());
-        found.header.resize(got > 0 ? got : 0);
-    }
+    const bool own =
+        ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid();
     ::close(fd);
-    return found;
+    return own;
 }
 
-// A snapshot this program wrote: its exact name, a regular file of this user's, an SQLite file
-// marked as ours (or, from versions that did not mark them, holding exactly our schema).
+// A snapshot this program wrote: its exact name, a regular file of this user's, marked as ours
+// by the store (or, from versions that did not mark them, holding exactly the store's schema).
 bool isOurSnapshot(const QDir& dir, const QString& name)
 {
     if (!dayOf(name).isValid())
         return false;
     const QString path = dir.absoluteFilePath(name);
-    const Inspected found = inspect(path);
-    if (!found.ownRegularFile || found.header.size() < 100 ||
-        !found.header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
-        return false;
-    const auto byte = [&found](int at) { return quint32(quint8(found.header.at(at))); };
-    const quint32 marked = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
-    if (marked == applicationId)
-        return true;
-    return marked == 0 && Database::hasOurSchema(Database::File::Subjects, path);
+    return isOwnRegularFile(path) && StoreSnapshot::isMarked(path, applicationId);
 }
 
-// The names a snapshot cut short leaves: its temporary file and SQLite's files beside it.
+// The names a snapshot cut short leaves: its temporary file and the store's files beside it.
 bool isOurLeftover(const QDir& dir, const QString& name)
 {
     for (const char* companion : {"", "-journal", "-wal", "-shm"}) {
         const QString ending = temporarySuffix() + QLatin1String(companion);
         if (name.endsWith(ending) && dayOf(name.chopped(ending.size())).isValid())
-            return inspect(dir.absoluteFilePath(name)).ownRegularFile;
+            return isOwnRegularFile(dir.absoluteFilePath(name));
     }
     return false;
 }
@@ -165,7 +146,7 @@ Snapshots snapshotsIn(const QDir& dir, const QDate& today)
 }
 
 // Writes the snapshot under its exact temporary name (made new, never one already there), checks
-// it (SQLite's integrity check, inside the snapshot), marks it as ours and puts it in place.
+// it (the store's integrity check, inside the snapshot), marks it as ours and puts it in place.
 QString makeSnapshot(const QDir& dir, const QDate& day)
 {
     const QString target = dir.absoluteFilePath(fileName(day));

@@ -8,7 +8,7 @@
 #include <functional>
 
 // The daily snapshot of the subject database, made at the first start of each day into
-// Back/auto/ of the program folder. A snapshot is SQLite's own consistent copy of the live file
+// Back/auto/ of the program folder. A snapshot is the store's own consistent copy of the live file
 // (never a raw copy) or, when the subjects live on a server, a snapshot of its subject tables
 // in a file of the same kind, checked for integrity and marked as ours in its header before it
 // is put in place durably, owner-only, under a name that sorts by date and carries the Solar

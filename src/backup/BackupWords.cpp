@@ -1,8 +1,8 @@
 #include "backup/BackupWords.h"
 
 #include "data/DataFailure.h"
-#include "data/Database.h"
 #include "data/ServerSnapshot.h"
+#include "data/Store.h"
 
 #include <QDir>
 #include <QHash>
@@ -112,7 +112,7 @@ QString wordsOf(const QString& step, const FileFailure& failure)
     if (step == QLatin1String("snapshot-busy"))
         return QStringLiteral("برنامه دیگری پرونده «%1» را برای نوشتن در دست گرفته و پس از %2 "
                               "ثانیه هم رها نکرد. پس از پایان کار آن برنامه دوباره تلاش کنید.")
-            .arg(shown(failure.file), QString::number(Database::BusyTimeoutMs / 1000));
+            .arg(shown(failure.file), QString::number(Store::BusyWaitSeconds));
     if (step == QLatin1String("server-nul"))
         return nulWords(failure.failure.detail);
     if (serverHeadlines().contains(step))

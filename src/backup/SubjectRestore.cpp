@@ -2,14 +2,14 @@
 
 #include "actions/Restore.h"
 #include "backup/BackupWords.h"
-#include "data/Database.h"
+#include "data/Store.h"
 #include "ui/ApplicationEnd.h"
 
 namespace SubjectRestore {
 
 QString safetyCopyPath(const QDateTime& now)
 {
-    return Database::safetyCopyPath(QStringLiteral("پیش از بازیابی"), now);
+    return Store::safetyCopyPath(QStringLiteral("پیش از بازیابی"), now);
 }
 
 Outcome place(const QString& backupPath, const QDateTime& now, const CopyProgress& progress)

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
+
+class QSqlDatabase;
 
 // The audit trail: one row per changed field of a subject, appended in the transaction of the
 // change and never edited.

@@ -4,6 +4,7 @@
 #include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/RecordSet.h"
+#include "data/ServerStore.h"
 #include "data/Transaction.h"
 
 namespace {
@@ -201,7 +202,7 @@ bool ClinicSettings::serverOverridden() const
     return ServerStore::isOverridden();
 }
 
-Failure ClinicSettings::probeServer(const ServerStore::Address& address) const
+Failure ClinicSettings::probeServer(const ServerChoice::Address& address) const
 {
     const ServerStore::Connection connection(address);
     if (connection.problem().isEmpty())

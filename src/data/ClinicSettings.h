@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Failure.h"
-#include "data/ServerStore.h"
+#include "data/ServerChoice.h"
 
 #include <QObject>
 #include <QString>
@@ -58,7 +58,7 @@ class ClinicSettings : public QObject
     bool serverOverridden() const;
     // Connects to the address once, with bounded waits: Kind::Server with the reason when it
     // does not answer.
-    Failure probeServer(const ServerStore::Address& address) const;
+    Failure probeServer(const ServerChoice::Address& address) const;
     // Stores the workstation's choice (an URI without password; empty: the local file). The
     // clinic's name and address are then read from the chosen store, and storeChanged() follows.
     Failure chooseServer(const QString& uri);

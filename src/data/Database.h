@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Store.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -35,7 +37,7 @@ class Database
     // file while the user is idle (IdleCheckpoint), on release() and when the last connection
     // closes.
     static constexpr const char* JournalMode = "WAL";
-    static constexpr int BusyTimeoutMs = 5000;
+    static constexpr int BusyTimeoutMs = Store::BusyWaitSeconds * 1000;
 
     static QString relativePath(File file);
     static QString absolutePath(File file);

@@ -42,14 +42,14 @@ QByteArrayList keyOf(const QByteArray& line)
     return {};
 }
 
-QByteArrayList keyOf(const ServerStore::Address& address)
+QByteArrayList keyOf(const ServerChoice::Address& address)
 {
     return {(address.host.isEmpty() ? QStringLiteral("localhost") : address.host).toUtf8(),
             address.port > 0 ? QByteArray::number(address.port) : QByteArray("*"),
             address.database.toUtf8(), address.user.toUtf8()};
 }
 
-QByteArray lineOf(const ServerStore::Address& address)
+QByteArray lineOf(const ServerChoice::Address& address)
 {
     QByteArrayList fields;
     for (const QByteArray& field : keyOf(address))
@@ -92,7 +92,7 @@ QString refusal(const QString& password)
     return {};
 }
 
-bool remember(const ServerStore::Address& address, QString* problem)
+bool remember(const ServerChoice::Address& address, QString* problem)
 {
     if (*problem = refusal(address.password); !problem->isEmpty())
         return false;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ServerStore.h"
+#include "data/ServerChoice.h"
 
 #include <QString>
 
@@ -22,6 +22,6 @@ QString refusal(const QString& password);
 // other encodings). Only a regular file is read (never a pipe or a device, never waiting). The
 // file is written whole under a temporary name and renamed into place, mode 0600. False with the
 // Persian reason; the file is then as it was.
-bool remember(const ServerStore::Address& address, QString* problem);
+bool remember(const ServerChoice::Address& address, QString* problem);
 
 } // namespace PasswordFile

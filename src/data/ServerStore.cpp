@@ -15,11 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
-#include <QUrlQuery>
 #include <QUuid>
 #include <QVariant>
 
@@ -311,94 +308,6 @@ bool store(const QString& uri, QString* problem)
     }
     Database::closeAll();
     return true;
-}
-
-bool parse(const QString& given, Address* address, QString* problem)
-{
-    // A socket folder written as the host, percent-encoded (postgresql://u@%2Frun%2Fpg/db),
-    // is not a host name a URL may hold: it is read as the host option instead.
-    static const QRegularExpression encodedFolder(
-        QStringLiteral("^([a-z]+://(?:[^/?#@]*@)?)(%2F[^/?#:]*)(?::(\\d+))?(/[^?#]*)(?:\\?(.*))?$"),
-        QRegularExpression::CaseInsensitiveOption);
-    QString uri = given;
-    if (const auto match = encodedFolder.match(given); match.hasMatch()) {
-        QStringList options{QStringLiteral("host=") + match.captured(2)};
-        if (!match.captured(3).isEmpty())
-            options << QStringLiteral("port=") + match.captured(3);
-        if (!match.captured(5).isEmpty())
-            options << match.captured(5);
-        uri = match.captured(1) + match.captured(4) + QLatin1Char('?') +
-              options.join(QLatin1Char('&'));
-    }
-    const QUrl url(uri, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") &&
-                           url.scheme() != QLatin1String("postgres"))) {
-        *problem = QStringLiteral("باید با postgresql:// آغاز شود.");
-        return false;
-    }
-    Address read;
-    read.host = url.host(QUrl::FullyDecoded);
-    read.port = url.port(-1);
-    read.user = url.userName(QUrl::FullyDecoded);
-    read.password = url.password(QUrl::FullyDecoded);
-    read.database = url.path(QUrl::FullyDecoded).mid(1);
-    const QUrlQuery options(url);
-    for (const auto& [key, value] : options.queryItems(QUrl::FullyDecoded)) {
-        if (key == QLatin1String("host")) {
-            read.host = value;
-        } else if (key == QLatin1String("port")) {
-            bool ok = false;
-            read.port = value.toInt(&ok);
-            if (!ok) {
-                *problem = QStringLiteral("درگاه «%1» عدد نیست.").arg(value);
-                return false;
-            }
-        } else if (key == QLatin1String("dbname")) {
-            read.database = value;
-        } else if (key == QLatin1String("user")) {
-            read.user = value;
-        } else if (key == QLatin1String("password")) {
-            read.password = value;
-        } else if (key == QLatin1String("sslmode") &&
-                   QStringList{"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}
-                       .contains(value)) {
-            read.sslMode = value;
-        } else {
-            *problem = QStringLiteral("گزینه «%1» شناخته نیست.").arg(key);
-            return false;
-        }
-    }
-    if (read.database.isEmpty() || read.database.contains(QLatin1Char('/'))) {
-        *problem = QStringLiteral("نام پایگاه داده در آن نیامده است.");
-        return false;
-    }
-    *address = read;
-    return true;
-}
-
-QString describe(const Address& address)
-{
-    QString where = address.host.isEmpty() ? QStringLiteral("localhost") : address.host;
-    if (address.port > 0)
-        where += QLatin1Char(':') + QString::number(address.port);
-    return address.database + QLatin1Char('@') + where;
-}
-
-QString uriOf(const Address& address)
-{
-    QUrl url;
-    url.setScheme(QStringLiteral("postgresql"));
-    url.setUserName(address.user);
-    url.setPath(QLatin1Char('/') + address.database);
-    QUrlQuery options;
-    if (!address.host.isEmpty())
-        options.addQueryItem(QStringLiteral("host"), address.host);
-    if (address.port > 0)
-        options.addQueryItem(QStringLiteral("port"), QString::number(address.port));
-    if (!address.sslMode.isEmpty())
-        options.addQueryItem(QStringLiteral("sslmode"), address.sslMode);
-    url.setQuery(options);
-    return url.toString(QUrl::FullyEncoded);
 }
 
 QString open(QSqlDatabase& db)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ServerChoice.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -11,17 +13,9 @@
 // DBM/Server.uri without any password) does; with neither, the subject file in DBM/ is the store.
 namespace ServerStore {
 
-struct Address
-{
-    QString host; // a name, an address, or the folder of a Unix socket (starts with '/')
-    int port = -1;
-    QString database;
-    QString user;
-    QString password;
-    QString sslMode; // libpq's sslmode, when given
-};
+using Address = ServerChoice::Address;
 
-inline constexpr const char* Variable = "SENVORA_DATABASE";
+inline constexpr const char* Variable = ServerChoice::Variable;
 
 // Whether a server is chosen (by SENVORA_DATABASE or by the workstation).
 bool isChosen();
@@ -43,13 +37,10 @@ QString storedProblem();
 // goes to the chosen store. False with the Persian reason (nothing changed).
 bool store(const QString& uri, QString* problem);
 
-// Reads a postgresql:// (or postgres://) URI; false with the Persian reason when it is not one
-// (which does not say where the URI came from).
-bool parse(const QString& uri, Address* address, QString* problem);
-// The server as the user is told of it: database@host[:port].
-QString describe(const Address& address);
-// The URI of the address, without its password.
-QString uriOf(const Address& address);
+// Reading, naming and writing an address: ServerChoice.
+using ServerChoice::describe;
+using ServerChoice::parse;
+using ServerChoice::uriOf;
 
 // Connects db (a QPSQL connection) to the chosen server with bounded waits, and brings its
 // tables to this program's layout (Schema::Version): an empty database is given them, an older

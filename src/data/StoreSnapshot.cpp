@@ -11,6 +11,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace StoreSnapshot {
 
 namespace {
@@ -279,6 +283,29 @@ FileFailure mark(const QString& path, quint32 applicationId)
     if (!query.exec(QStringLiteral("PRAGMA application_id = %1").arg(applicationId)))
         return failed(QStringLiteral("snapshot-mark"), path, query.lastError().text());
     return {};
+}
+
+bool isMarked(const QString& path, quint32 applicationId)
+{
+    // The first 100 bytes of the file are its header; the application id is at 68, big-endian.
+    QByteArray header(100, '\0');
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status
+    {
+    };
+    const bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                      ::read(fd, header.data(), header.size()) == header.size();
+    ::close(fd);
+    if (!read || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    const auto byte = [&header](int at) { return quint32(quint8(header.at(at))); };
+    const quint32 marked = byte(68) << 24 | byte(69) << 16 | byte(70) << 8 | byte(71);
+    if (marked == applicationId)
+        return true;
+    return marked == 0 && Database::hasOurSchema(Database::File::Subjects, path);
 }
 
 } // namespace StoreSnapshot

@@ -32,4 +32,9 @@ FileFailure write(const QString& target, const Pacer& pacer = {});
 // Marks the snapshot at path with the application's id in its header ("snapshot-mark").
 FileFailure mark(const QString& path, quint32 applicationId);
 
+// Whether the file at path is a snapshot marked with applicationId or, from versions that did
+// not mark them, an unmarked one holding exactly the subject store's schema. Only a regular file
+// is read (never through a link, never waiting on a pipe); anything else is not a snapshot.
+bool isMarked(const QString& path, quint32 applicationId);
+
 } // namespace StoreSnapshot

@@ -2,9 +2,10 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+class QSqlDatabase;
 
 // Every administration of the scale to a subject, kept in table Administration beside the
 // latest one in Answer. All writes run on the subject file's connection, inside the caller's

@@ -3,6 +3,7 @@
 // connection to our files carries.
 
 #include "data/Database.h"
+#include "data/Store.h"
 #include "support/ForeignFile.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +22,8 @@ class TestSubjectFile : public QObject
     void leftoversGoAtTheStart();
     void connectionsDistrustSchemaCode_data();
     void connectionsDistrustSchemaCode();
+    void startNamesTheFileThatCannotBeUsed_data();
+    void startNamesTheFileThatCannotBeUsed();
 
   private:
     static QString live() { return Database::absolutePath(Database::File::Subjects); }
@@ -163,4 +166,29 @@ void TestSubjectFile::connectionsDistrustSchemaCode()
 }
 
 QTEST_MAIN(TestSubjectFile)
+void TestSubjectFile::startNamesTheFileThatCannotBeUsed_data()
+{
+    QTest::addColumn<int>("file");
+    QTest::addColumn<QString>("step");
+    QTest::newRow("settings file") << int(Database::File::Settings) << "settings";
+    QTest::newRow("subject file") << int(Database::File::Subjects) << "subjects";
+}
+
+// A folder where a file of ours belongs: the start is refused with the store's words for that
+// file, and the failure says which one it was.
+void TestSubjectFile::startNamesTheFileThatCannotBeUsed()
+{
+    QFETCH(int, file);
+    QFETCH(QString, step);
+    TestHome home;
+    const auto which = Database::File(file);
+    QVERIFY(QDir().mkpath(Database::absolutePath(which)));
+    Database::closeAll();
+    const Failure failed = Store::verify();
+    QCOMPARE(failed.kind, Failure::Kind::Unreadable);
+    QCOMPARE(failed.step, step);
+    QVERIFY2(failed.detail.contains(Database::relativePath(which)), qPrintable(failed.detail));
+    Database::closeAll();
+}
+
 #include "tst_subjectfile.moc"

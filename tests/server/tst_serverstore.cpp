@@ -6,6 +6,7 @@
 #include "data/Database.h"
 #include "data/RecordSet.h"
 #include "data/ServerStore.h"
+#include "data/Store.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/LockHolder.h"
 #include "support/OwnCluster.h"
@@ -195,7 +196,10 @@ void TestServerStore::anUnreadableChoiceIsToldAndNeverWaitedOn()
         file.write("postgresql://u@h/db?application_name=" + QByteArray(70 * 1024, 'x') + "\n");
     }
     Database::closeAll();
-    const QString problem = Database::verify();
+    const Failure failed = Store::verify();
+    const QString problem = failed.detail;
+    QCOMPARE(failed.kind, Failure::Kind::Server);
+    QCOMPARE(failed.step, QStringLiteral("subjects"));
     const bool onServer = Database::isServer(Database::File::Subjects);
     const bool localMade = QFileInfo::exists(Database::absolutePath(Database::File::Subjects));
     QVERIFY2(problem.contains(ServerStore::choiceFile()), qPrintable(problem));
