@@ -40,6 +40,8 @@ const Questionnaire& geriatricDepression()
             {5, 9, QStringLiteral(" احتمال افسردگي وجود دارد ، ولي اين احتمال کم است ")},
             {10, 15, QStringLiteral("احتمال افسردگي وجود دارد و اين احتمال زياد است ")},
         },
+        QStringLiteral("1"),
+        QString(),
     };
     return scale;
 }

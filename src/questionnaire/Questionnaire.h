@@ -55,6 +55,10 @@ struct Questionnaire
     QString reportTitle; // the heading of the result report
     QList<QuestionnaireItem> items;
     QList<QuestionnaireBand> bands; // ascending, without overlap
+    // The version of the definition the scale was given under, and the checksum of that
+    // definition; both are stored with every administration.
+    QString version = QStringLiteral("1");
+    QString checksum;
 
     int itemCount() const { return static_cast<int>(items.size()); }
     // Whether number names an item (1 to itemCount()).
@@ -67,6 +71,8 @@ struct Questionnaire
     // The stored answer columns: item n is the column named by its number.
     static QString answerColumn(int number) { return QString::number(number); }
     QStringList answerColumns() const;
+    // The name that item number is stored and exported under (its linkId).
+    QString linkId(int number) const { return answerColumn(number); }
 
     // The number of answers that match their item's key; answers[n - 1] is item n's answer,
     // read as a number the way the screens read boxes. An unanswered item never matches.
