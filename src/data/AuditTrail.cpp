@@ -3,12 +3,12 @@
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/Database.h"
+#include "data/Operator.h"
 #include "data/SubjectHistory.h"
 
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSysInfo>
 
 namespace AuditTrail {
 
@@ -115,21 +115,12 @@ QList<Entry> latest(qint64 before, int limit, QString* error)
 
 QString currentUser()
 {
-    static const QString user = [] {
-        QString name = qEnvironmentVariable("USER");
-        if (name.isEmpty())
-            name = qEnvironmentVariable("USERNAME");
-        if (name.isEmpty())
-            name = qEnvironmentVariable("LOGNAME");
-        return name;
-    }();
-    return user;
+    return Operator::name();
 }
 
 QString currentHost()
 {
-    static const QString host = QSysInfo::machineHostName();
-    return host;
+    return Operator::host();
 }
 
 } // namespace AuditTrail
