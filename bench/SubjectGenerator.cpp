@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "data/Transaction.h"
 #include "questionnaire/Questionnaires.h"
+#include "ui/StoreWords.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -267,7 +268,7 @@ QString fill(int subjects)
 {
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     if (!db.isOpen())
-        return Database::lastError(Database::File::Subjects);
+        return StoreWords::told(Database::lastError(Database::File::Subjects));
     QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size = -65536"));
     Transaction transaction(Database::File::Subjects);
     Inserter ide(db, TableName::Subjects, columnsOf(TableName::Subjects));

@@ -22,6 +22,7 @@
 #include "data/ServerSnapshot.h"
 #include "data/ServerStore.h"
 #include "ui/ApplicationEnd.h"
+#include "ui/StoreWords.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -314,9 +315,9 @@ int main(int argc, char* argv[])
     serverUri = parser.value(server);
     if (!serverUri.isEmpty()) {
         ServerStore::Address address;
-        QString problem;
+        Failure problem;
         if (!ServerStore::parse(serverUri, &address, &problem)) {
-            err() << problem << Qt::endl;
+            err() << StoreWords::told(problem) << Qt::endl;
             return 2;
         }
         qunsetenv(ServerStore::Variable); // the subjects are generated into a file first

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     new QApplication(*argc, *argv);
     folder = new QTemporaryDir;
     QDir::setCurrent(folder->path());
-    check(Database::verify().isEmpty());
+    check(!Database::verify());
     QSqlQuery enrol(Database::connection(Database::File::Subjects));
     check(enrol.exec(QStringLiteral("INSERT INTO IDE (Code, FName) VALUES ('LIVE', 'x')")));
     Database::closeAll();

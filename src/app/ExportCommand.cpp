@@ -2,10 +2,10 @@
 
 #include "actions/Export.h"
 #include "calendar/SolarHijriDate.h"
-#include "data/DataFailure.h"
 #include "data/Store.h"
 #include "questionnaire/Questionnaires.h"
 #include "ui/ExportText.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,9 +77,8 @@ int run(const Options& options)
                       QStringLiteral("--from is after --to"), 2);
     // The files are checked as on every start: a missing one is created, one of an earlier
     // version gets the tables it lacks.
-    DataFailure::Collector quiet; // no box: the failure is told here
     if (const Failure failed = Store::verify())
-        return refuse(failed.detail,
+        return refuse(StoreWords::reason(failed),
                       QStringLiteral("the program folder's databases cannot be used"));
     if (Failure unknown = Export::checkGroup(options.group))
         return refuse(unknown, options.file, 2);

@@ -15,7 +15,6 @@
 #include "appearance/ThemePanel.h"
 #include "data/ClinicSettings.h"
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/EnrolmentStore.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "lookup/FrmCode.h"

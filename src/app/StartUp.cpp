@@ -3,7 +3,7 @@
 #include "app/Frm1.h"
 #include "app/SingleInstance.h"
 #include "backup/AutoBackup.h"
-#include "data/DataFailure.h"
+#include "ui/DataFailureBox.h"
 
 namespace StartUp {
 
@@ -11,7 +11,7 @@ Frm1* openMainWindow()
 {
     // A refused lock is told by the main window itself, as ever.
     if (SingleInstance::acquire() == SingleInstance::Outcome::Acquired)
-        AutoBackup::runInBackground([](const QString& problem) { DataFailure::show(problem); });
+        AutoBackup::runInBackground([](const QString& problem) { DataFailureBox::show(problem); });
     return Frm1::openNew();
 }
 

@@ -3,6 +3,7 @@
 #include "app/ProgramFolder.h"
 #include "app/StartUp.h"
 #include "data/Store.h"
+#include "ui/StoreWords.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -74,7 +75,7 @@ int main(int argc, char* argv[])
     if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate()); !problem.isEmpty())
         return refuse(problem);
     if (const Failure failed = Store::verify())
-        return refuse(failed.detail);
+        return refuse(StoreWords::reason(failed));
     FirstFrameExit firstFrameExit;
     if (qEnvironmentVariableIsSet("SENVORA_FIRST_FRAME_EXIT"))
         app.installEventFilter(&firstFrameExit);

@@ -6,6 +6,7 @@
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/Notice.h"
+#include "ui/StoreWords.h"
 #include "ui/Twips.h"
 
 #include <QApplication>
@@ -132,7 +133,7 @@ QLineEdit* ServerPanel::entryBox(const QString& name, const QString& caption, co
 void ServerPanel::open()
 {
     ServerChoice::Address address;
-    QString ignored;
+    Failure ignored;
     if (ServerChoice::parse(ClinicSettings::instance().serverUri(), &address, &ignored)) {
         host_->setText(address.host);
         port_->setText(address.port > 0 ? QString::number(address.port) : QString());
@@ -185,8 +186,10 @@ bool ServerPanel::typed(ServerChoice::Address* address, QString* problem) const
         *problem = QStringLiteral("نام پایگاه داده را بنویسید.");
         return false;
     }
-    if (*problem = PasswordFile::refusal(read.password); !problem->isEmpty())
+    if (const Failure refused = PasswordFile::refusal(read.password)) {
+        *problem = StoreWords::told(refused);
         return false;
+    }
     *address = read;
     return true;
 }
@@ -196,7 +199,7 @@ QString ServerPanel::probe(const ServerChoice::Address& address) const
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Failure failure = ClinicSettings::instance().probeServer(address);
     QApplication::restoreOverrideCursor();
-    return failure.detail;
+    return StoreWords::reason(failure);
 }
 
 void ServerPanel::testClicked()
@@ -229,11 +232,14 @@ void ServerPanel::useServerClicked()
         problem = probe(address);
     // The workstation will log in with what the password file holds: that login is tried
     // before it switches.
-    if (problem.isEmpty() && !address.password.isEmpty() &&
-        PasswordFile::remember(address, &problem))
-        problem = loginThroughFile(address);
+    if (problem.isEmpty() && !address.password.isEmpty()) {
+        Failure unkept;
+        problem = PasswordFile::remember(address, &unkept) ? loginThroughFile(address)
+                                                           : StoreWords::told(unkept);
+    }
     if (problem.isEmpty())
-        problem = ClinicSettings::instance().chooseServer(ServerChoice::uriOf(address)).detail;
+        problem = StoreWords::reason(
+            ClinicSettings::instance().chooseServer(ServerChoice::uriOf(address)));
     if (!problem.isEmpty()) {
         tell(problem);
         Notice::warn(this, QStringLiteral("این ایستگاه به سرور نرفت و با همان پایگاه داده "
@@ -248,7 +254,7 @@ void ServerPanel::useServerClicked()
 
 void ServerPanel::useLocalFileClicked()
 {
-    const QString problem = ClinicSettings::instance().chooseServer(QString()).detail;
+    const QString problem = StoreWords::reason(ClinicSettings::instance().chooseServer(QString()));
     if (!problem.isEmpty()) {
         tell(problem);
         Notice::warn(this, problem);

@@ -1,7 +1,7 @@
 #include "appearance/SettingsCommit.h"
 
-#include "data/DataFailure.h"
 #include "data/Failure.h"
+#include "ui/DataFailureBox.h"
 #include "ui/FailureText.h"
 
 namespace SettingsCommit {
@@ -10,7 +10,7 @@ bool told(const QString& headline, const Failure& failure)
 {
     if (!failure)
         return true;
-    DataFailure::show(FailureText::settingUnsaved(headline, failure));
+    DataFailureBox::show(FailureText::settingUnsaved(headline, failure));
     return false;
 }
 

@@ -1,8 +1,8 @@
 #include "backup/BackupWords.h"
 
-#include "data/DataFailure.h"
 #include "data/ServerSnapshot.h"
 #include "data/Store.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QHash>
@@ -95,16 +95,18 @@ QString nulWords(const QString& detail)
              detail.section(separator, 2));
 }
 
-// The words with the file in %1 and the detail in %2, each where the words have it.
+// The words with the file in %1 and the reason (the store's failure it follows from, else the
+// detail) in %2, each where the words have it.
 QString filled(const QString& words, const FileFailure& failure)
 {
     const bool namesFile = words.contains(QLatin1String("%1"));
     const bool tellsDetail = words.contains(QLatin1String("%2"));
+    const QString reason = StoreWords::reason(failure.failure);
     if (namesFile && tellsDetail)
-        return words.arg(shown(failure.file), failure.failure.detail);
+        return words.arg(shown(failure.file), reason);
     if (namesFile)
         return words.arg(shown(failure.file));
-    return tellsDetail ? words.arg(failure.failure.detail) : words;
+    return tellsDetail ? words.arg(reason) : words;
 }
 
 QString wordsOf(const QString& step, const FileFailure& failure)
@@ -116,10 +118,10 @@ QString wordsOf(const QString& step, const FileFailure& failure)
     if (step == QLatin1String("server-nul"))
         return nulWords(failure.failure.detail);
     if (serverHeadlines().contains(step))
-        return DataFailure::serverFailure(serverHeadlines().value(step), failure.failure.detail);
+        return StoreWords::serverFailure(serverHeadlines().value(step), failure.failure.detail);
     if (step == QLatin1String("server-fill"))
         return filled(stepWords().value(step), failure) +
-               DataFailure::technicalLine(failure.failure.detail);
+               StoreWords::technicalLine(failure.failure.detail);
     return filled(stepWords().value(step, QStringLiteral("%2")), failure);
 }
 
@@ -137,7 +139,7 @@ QString problem(const FileFailure& failure)
     for (qsizetype i = 0; i + 1 < steps.size(); ++i)
         lines << outer(steps[i]);
     if (outerWords().contains(steps.last())) // an outer step on its own: the detail says why
-        lines << outer(steps.last()) << failure.failure.detail;
+        lines << outer(steps.last()) << StoreWords::reason(failure.failure);
     else
         lines << wordsOf(steps.last(), failure);
     return lines.join(QLatin1Char('\n'));

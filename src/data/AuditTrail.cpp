@@ -26,14 +26,14 @@ QList<Change> changes(const QStringList& fields, const QStringList& before,
 }
 
 bool append(const QString& action, const QString& code, const QList<Change>& changes,
-            QString* error)
+            Failure* error)
 {
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     return append(db, action, code, changes, error);
 }
 
 bool append(QSqlDatabase& db, const QString& action, const QString& code,
-            const QList<Change>& changes, QString* error)
+            const QList<Change>& changes, Failure* error)
 {
     if (changes.isEmpty())
         return true;
@@ -60,7 +60,7 @@ namespace {
 
 // The rows the statement selects (text as given; bound values already added), in its order.
 QList<Entry> read(const QString& condition, const QString& order, const QVariantList& values,
-                  QString* error)
+                  Failure* error)
 {
     QList<Entry> all;
     QSqlDatabase db = Database::connection(Database::File::Subjects);
@@ -97,13 +97,13 @@ QList<Entry> read(const QString& condition, const QString& order, const QVariant
 
 } // namespace
 
-QList<Entry> entries(const QString& code, QString* error)
+QList<Entry> entries(const QString& code, Failure* error)
 {
     return read(QStringLiteral(" WHERE \"Code\" = ?"), QStringLiteral("\"ID\""),
                 {code.isNull() ? QStringLiteral("") : code}, error);
 }
 
-QList<Entry> latest(qint64 before, int limit, QString* error)
+QList<Entry> latest(qint64 before, int limit, Failure* error)
 {
     QVariantList values;
     if (before > 0)

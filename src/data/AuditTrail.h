@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Failure.h"
+
 #include <QList>
 #include <QString>
 
@@ -42,22 +44,22 @@ QList<Change> changes(const QStringList& fields, const QStringList& before,
                       const QStringList& after);
 
 // Appends one row per change on the subject file's connection (the caller's transaction
-// holds it). False with SQLite's reason when a row is not written.
+// holds it). False with the reason when a row is not written.
 bool append(const QString& action, const QString& code, const QList<Change>& changes,
-            QString* error);
+            Failure* error);
 
 // The same on the given connection (a file not yet in place, inside its filling transaction).
 bool append(QSqlDatabase& db, const QString& action, const QString& code,
-            const QList<Change>& changes, QString* error);
+            const QList<Change>& changes, Failure* error);
 
 // The subject's trail, oldest first (an empty code: the rows of no subject, as a restore's);
 // empty when there is none or reading failed.
-QList<Entry> entries(const QString& code, QString* error = nullptr);
+QList<Entry> entries(const QString& code, Failure* error = nullptr);
 
 // Up to limit rows of the whole registry's trail (restores included), newest first, all older
 // than the row with id before (0: from the newest row). One indexed range read, whatever the
 // trail's length. Empty when there are none or reading failed (error then says why).
-QList<Entry> latest(qint64 before, int limit, QString* error = nullptr);
+QList<Entry> latest(qint64 before, int limit, Failure* error = nullptr);
 
 // The operating-system user and the computer's name, as recorded.
 QString currentUser();

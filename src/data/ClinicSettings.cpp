@@ -1,7 +1,6 @@
 #include "data/ClinicSettings.h"
 
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/RecordSet.h"
 #include "data/ServerStore.h"
@@ -58,12 +57,18 @@ void ClinicSettings::ensureRead()
 {
     if (readKey_ == storeKey())
         return;
-    // A first read that fails is told as every failed read is (the handler's box); the screens
-    // then work with empty values, as they did with an empty settings row.
+    // A first read that fails is told through readFailed (the screens show it in the box of
+    // failed reads); the screens then work with empty values, as they did with an empty settings
+    // row.
     Values read;
-    readSettingsRow(&read);
-    readClinicRow(&read);
+    QList<Failure> failed;
+    if (!readSettingsRow(&read))
+        failed << settings_->lastError();
+    if (!readClinicRow(&read))
+        failed << clinic_->lastError();
     adopt(read);
+    for (const Failure& failure : std::as_const(failed))
+        emit readFailed(readFailure(false, failure));
 }
 
 bool ClinicSettings::readSettingsRow(Values* into)
@@ -105,30 +110,32 @@ void ClinicSettings::adopt(const Values& read)
     emit changed();
 }
 
-Failure ClinicSettings::readFailure(bool read, const QString& detail) const
+Failure ClinicSettings::readFailure(bool read, const Failure& cause) const
 {
-    return read ? Failure::none() : Failure::of(Failure::Kind::Unreadable, "read-settings", detail);
+    return read ? Failure::none()
+                : Failure::of(Failure::Kind::Unreadable, QStringLiteral("read-settings"))
+                      .after(cause);
 }
 
 Failure ClinicSettings::reload()
 {
-    DataFailure::Collector failures;
     Values read = values_;
-    const bool ok = readSettingsRow(&read) && readClinicRow(&read);
-    if (ok)
-        adopt(read);
-    return readFailure(ok, failures.message());
+    if (!readSettingsRow(&read))
+        return readFailure(false, settings_->lastError());
+    if (!readClinicRow(&read))
+        return readFailure(false, clinic_->lastError());
+    adopt(read);
+    return Failure::none();
 }
 
 Failure ClinicSettings::reloadClinic()
 {
     ensureRead();
-    DataFailure::Collector failures;
     Values read = values_;
-    const bool ok = readClinicRow(&read);
-    if (ok)
-        adopt(read);
-    return readFailure(ok, failures.message());
+    if (!readClinicRow(&read))
+        return readFailure(false, clinic_->lastError());
+    adopt(read);
+    return Failure::none();
 }
 
 Failure ClinicSettings::storeTheme(const QString& number)
@@ -156,30 +163,37 @@ Failure ClinicSettings::storeClinic(const QString& name, const QString& address)
 Failure ClinicSettings::storeInto(RecordSet& row, const QList<std::pair<QString, QString>>& fields,
                                   const QString& step)
 {
-    DataFailure::Collector failures;
     bool noRow = false;
     bool stored = false;
+    Failure failed;
     {
         Transaction transaction(row.file());
-        if (transaction.isActive() && row.refresh()) {
-            noRow = row.bof();
-            if (!noRow) {
-                for (const auto& [column, value] : fields)
-                    row.setField(column, value);
-                stored = row.commitRow() && transaction.commit();
-            }
+        if (!transaction.isActive()) {
+            failed = transaction.failure();
+        } else if (!row.refresh()) {
+            failed = row.lastError();
+        } else if (noRow = row.bof(); !noRow) {
+            for (const auto& [column, value] : fields)
+                row.setField(column, value);
+            if (!row.commitRow())
+                failed = row.lastError();
+            else if (!(stored = transaction.commit()))
+                failed = transaction.failure();
         }
     }
-    stored = stored && !failures.failed();
     Values read = values_;
-    if (readSettingsRow(&read) && readClinicRow(&read))
+    if (!readSettingsRow(&read))
+        failed = failed ? failed : settings_->lastError();
+    else if (!readClinicRow(&read))
+        failed = failed ? failed : clinic_->lastError();
+    else
         adopt(read);
     if (stored)
         return Failure::none();
-    if (noRow && !failures.failed())
+    if (!failed)
         return Failure::of(Failure::Kind::Refused, settingsRowStep,
                            Database::shownName(row.file()));
-    return Failure::of(Failure::Kind::Unwritten, step, failures.message());
+    return Failure::of(Failure::Kind::Unwritten, step).after(failed);
 }
 
 bool ClinicSettings::onServer() const
@@ -205,16 +219,18 @@ bool ClinicSettings::serverOverridden() const
 Failure ClinicSettings::probeServer(const ServerChoice::Address& address) const
 {
     const ServerStore::Connection connection(address);
-    if (connection.problem().isEmpty())
+    if (!connection.problem())
         return Failure::none();
-    return Failure::of(Failure::Kind::Server, QStringLiteral("probe-server"), connection.problem());
+    return Failure::of(Failure::Kind::Server, QStringLiteral("probe-server"))
+        .after(connection.problem());
 }
 
 Failure ClinicSettings::chooseServer(const QString& uri)
 {
-    QString problem;
+    Failure problem;
     if (!ServerStore::store(uri, &problem))
-        return Failure::of(Failure::Kind::Unwritten, QStringLiteral("choose-server"), problem);
+        return Failure::of(Failure::Kind::Unwritten, QStringLiteral("choose-server"))
+            .after(problem);
     ensureRead(); // the clinic of the store now chosen
     emit storeChanged();
     return Failure::none();

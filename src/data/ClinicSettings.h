@@ -70,6 +70,9 @@ class ClinicSettings : public QObject
     void storeChanged();
     // Any of the above.
     void changed();
+    // A read of the settings that a getter made failed (the getter gives the values kept before,
+    // empty at first).
+    void readFailed(const Failure& failure);
 
   private:
     ClinicSettings();
@@ -88,7 +91,7 @@ class ClinicSettings : public QObject
     QString storeKey() const;
     bool readSettingsRow(Values* into);
     bool readClinicRow(Values* into);
-    Failure readFailure(bool read, const QString& detail) const;
+    Failure readFailure(bool read, const Failure& cause) const;
     Failure storeInto(RecordSet& row, const QList<std::pair<QString, QString>>& fields,
                       const QString& step);
     void adopt(const Values& read);

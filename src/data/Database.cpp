@@ -1,8 +1,6 @@
 #include "data/Database.h"
 
-#include "calendar/SolarHijriDate.h"
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/Dialect.h"
 #include "data/DurableFile.h"
 #include "data/IdleCheckpoint.h"
@@ -33,7 +31,7 @@ namespace {
 struct FileState
 {
     QString openedPath;
-    QString error;
+    Failure error;
     bool suspect = false;
 };
 
@@ -67,13 +65,23 @@ Migrations::Store migrationsOf(Database::File file)
                                             : Migrations::Store::SubjectFile;
 }
 
-QString unusableFile(const QString& shownPath, const QString& reason)
+// A step of a file's that is not allowed in the state the file is in.
+Failure refusal(const QString& step)
 {
-    return QStringLiteral(
-               "پرونده پایگاه داده «%1» قابل استفاده نیست.\n%2\n"
-               "برنامه این پرونده را تغییر نمی‌دهد تا بتوانید آن را بازیابی "
-               "کنید.")
-        .arg(shownPath, reason);
+    return Failure::of(Failure::Kind::Refused, step);
+}
+
+// The driver's words about a file.
+Failure driverWords(const QString& detail)
+{
+    return Failure::words(Failure::Kind::Unreadable, detail);
+}
+
+Failure unusableFile(const QString& shownPath, const Failure& reason)
+{
+    return Failure::of(Failure::Kind::Refused, QStringLiteral("file-unusable"))
+        .naming({shownPath})
+        .after(reason);
 }
 
 bool runAll(QSqlDatabase& db, const QStringList& statements, QString* error)
@@ -98,14 +106,13 @@ QStringList columnNames(QSqlDatabase& db, const QString& table)
     return columns;
 }
 
-// Missing columns or tables, described in Persian; empty when the schema is complete. A file of
-// an earlier version (a backup looked at before it is brought in) may lack the tables the first
-// layout did not have.
-QString schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables, Migrations::Store store)
+// Missing columns or tables; none when the schema is complete. A file of an earlier version (a
+// backup looked at before it is brought in) may lack the tables the first layout did not have.
+Failure schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables, Migrations::Store store)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table'")))
-        return QStringLiteral("این پرونده پایگاه داده نیست یا آسیب دیده است.");
+        return refusal(QStringLiteral("file-not-database"));
     QStringList present;
     while (query.next())
         present << query.value(0).toString();
@@ -116,52 +123,48 @@ QString schemaProblem(QSqlDatabase& db, const QList<TableSchema>& tables, Migrat
             if (std::none_of(first.cbegin(), first.cend(),
                              [&](const QString& column) { return column.startsWith(prefix); }))
                 continue; // a file of an earlier version: the table is made when it is opened
-            return QStringLiteral("جدول «%1» در این پرونده نیست.").arg(table.name);
+            return refusal(QStringLiteral("table-missing")).naming({table.name});
         }
         const QStringList columns = columnNames(db, table.name);
         for (const QString& column : table.columns) {
             if (!columns.contains(column, Qt::CaseInsensitive))
-                return QStringLiteral("ستون «%1» در جدول «%2» نیست.").arg(column, table.name);
+                return refusal(QStringLiteral("column-missing")).naming({column, table.name});
         }
     }
-    return {};
+    return Failure::none();
 }
 
 // A file of an earlier version is brought to the latest through the list of layouts, in one
-// transaction; a file of a later program is refused, unchanged. Empty text when done (or when the
-// file's tables are not ours: schemaProblem tells what is missing), else the Persian reason.
-QString upgradeFile(QSqlDatabase& db, Migrations::Store store)
+// transaction; a file of a later program is refused, unchanged. None when done (or when the
+// file's tables are not ours: schemaProblem tells what is missing), else the reason.
+Failure upgradeFile(QSqlDatabase& db, Migrations::Store store)
 {
     const int version = Migrations::fileVersion(db, store);
     if (version > Migrations::latest())
-        return QStringLiteral(
-                   "این پرونده را نسخه تازه‌تری از برنامه ساخته است "
-                   "(نسخه %1 جدول‌ها؛ این برنامه نسخه %2 را می‌شناسد). "
-                   "این ایستگاه را به‌روز کنید.")
-            .arg(version)
-            .arg(Migrations::latest());
+        return refusal(QStringLiteral("file-newer-layout"))
+            .naming({QString::number(version), QString::number(Migrations::latest())});
     if (version == 0 || version == Migrations::latest())
-        return {};
+        return Failure::none();
     QString error;
     if (!db.transaction())
-        return db.lastError().text();
+        return driverWords(db.lastError().text());
     if (Migrations::upgradeFile(db, store, version, &error) && db.commit())
-        return {};
+        return Failure::none();
     if (error.isEmpty())
         error = db.lastError().text();
     db.rollback();
-    return error;
+    return driverWords(error);
 }
 
 // A file can hold the right tables and still be cut short or damaged further in; SQLite's
 // own quick check reads every page.
-QString quickCheckProblem(QSqlDatabase& db)
+Failure quickCheckProblem(QSqlDatabase& db)
 {
     QSqlQuery check(db);
     if (check.exec(QStringLiteral("PRAGMA quick_check")) && check.next() &&
         check.value(0).toString() == QLatin1String("ok"))
-        return {};
-    return QStringLiteral("این پرونده ناقص یا آسیب دیده است.");
+        return Failure::none();
+    return refusal(QStringLiteral("file-damaged"));
 }
 
 // A new settings file's one row: the first theme, no clinic name or address yet.
@@ -181,7 +184,7 @@ bool addFirstSettings(QSqlDatabase& db, QString* error)
 
 // Builds a fresh file beside the target and puts it in place durably, so that an interrupted
 // creation never leaves a half-made database behind.
-QString createFile(Database::File file, const QString& path)
+Failure createFile(Database::File file, const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     const QString temporary = path + QStringLiteral(".new");
@@ -206,26 +209,25 @@ QString createFile(Database::File file, const QString& path)
     if (error.isEmpty()) {
         QFile::setPermissions(temporary, QFile::ReadOwner | QFile::WriteOwner);
         if (DurableFile::replace(temporary, path, &error))
-            return {};
+            return Failure::none();
     }
     QFile::remove(temporary);
-    return QStringLiteral("پرونده پایگاه داده «%1» ساخته نشد.\n%2")
-        .arg(Database::relativePath(file),
-             error.isEmpty() ? QStringLiteral("نوشتن در پوشه ممکن نیست.") : error);
+    return Failure::of(Failure::Kind::Unwritten, QStringLiteral("file-unmade"), error)
+        .naming({Database::relativePath(file)});
 }
 
 // A subject file whose schema is not exactly ours (placed by hand, or by an earlier version):
 // the original is kept byte for byte in Back/, its rows are copied into a fresh file of ours
-// and that file takes its place. Empty text when done, else the Persian reason (the file is
-// then left as it was).
-QString rebuildSubjects(const QString& path)
+// and that file takes its place. None when done, else the reason (the file is then left as it
+// was).
+Failure rebuildSubjects(const QString& path)
 {
     const QString rebuilt = Database::stagingPath(QStringLiteral("-rebuilt"));
-    if (QString problem = SchemaCopy::copySubjects(path, rebuilt); !problem.isEmpty())
+    if (Failure problem = SchemaCopy::copySubjects(path, rebuilt))
         return problem;
     QDir().mkpath(ProgramPaths::backupFolder());
     const QString kept =
-        Database::safetyCopyPath(QStringLiteral("پیش از بازسازی"), QDateTime::currentDateTime());
+        Database::safetyCopyPath(ProgramPaths::BeforeRebuild, QDateTime::currentDateTime());
     const QString keptPart =
         QFileInfo(kept).dir().filePath(QLatin1Char('.') + QFileInfo(kept).fileName() + ".part");
     QString error;
@@ -234,27 +236,26 @@ QString rebuildSubjects(const QString& path)
         !DurableFile::replace(keptPart, kept, &error)) {
         QFile::remove(keptPart);
         QFile::remove(rebuilt);
-        return QStringLiteral("نسخه ایمنی این پرونده در پوشه Back ساخته نشد. %1").arg(error);
+        return Failure::of(Failure::Kind::Unwritten, QStringLiteral("safety-copy-unmade"), error);
     }
     Database::removeCompanions(path);
     if (!DurableFile::replace(rebuilt, path, &error)) {
         QFile::remove(rebuilt);
-        return error;
+        return Failure::words(Failure::Kind::Unwritten, error);
     }
-    return {};
+    return Failure::none();
 }
 
-QString existingFileProblem(const QString& path)
+Failure existingFileProblem(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("پرونده پیدا نشد.");
+        return refusal(QStringLiteral("file-missing"));
     if (info.isDir())
-        return QStringLiteral(
-            "به جای پرونده، پوشه‌ای با این نام هست.");
+        return refusal(QStringLiteral("file-is-folder"));
     if (!info.isReadable())
-        return QStringLiteral("اجازه خواندن این پرونده نیست.");
-    return {};
+        return refusal(QStringLiteral("file-not-readable"));
+    return Failure::none();
 }
 
 void closeConnection(Database::File file)
@@ -276,7 +277,7 @@ QSqlDatabase serverConnection()
     FileState& state = states()[Database::File::Subjects];
     const QString uri = ServerStore::chosenUri();
     const QString name = connectionName(Database::File::Subjects);
-    if (state.openedPath == uri && state.error.isEmpty()) {
+    if (state.openedPath == uri && !state.error) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (Transaction::anyOpen())
             return db;
@@ -289,7 +290,7 @@ QSqlDatabase serverConnection()
     state = FileState{uri, {}, false};
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
     state.error = ServerStore::open(db);
-    return state.error.isEmpty() ? db : QSqlDatabase();
+    return state.error ? QSqlDatabase() : db;
 }
 
 } // namespace
@@ -320,9 +321,11 @@ void Database::noteFailure(File file, const QSqlError& error)
         states()[storeOf(file)].suspect = true;
 }
 
-QString Database::failureText(File file, const QString& headline, const QString& detail)
+Failure Database::failureOf(File file, Failure::Kind kind, const QString& step,
+                            const QString& detail)
 {
-    return SqlDialect::of(file).failureText(headline, detail);
+    return Failure::of(SqlDialect::of(file).isShared() ? Failure::Kind::Server : kind, step, detail)
+        .naming({shownName(file)});
 }
 
 bool Database::isDuplicateKey(const QSqlError& error)
@@ -349,38 +352,38 @@ QSqlDatabase Database::connection(File file)
     FileState& state = states()[file];
     const QString path = absolutePath(file);
     const QString name = connectionName(file);
-    if (state.openedPath == path && state.error.isEmpty()) {
+    if (state.openedPath == path && !state.error) {
         QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isOpen())
             return db;
     }
     closeConnection(file);
     state.openedPath = path;
-    state.error.clear();
+    state.error = Failure::none();
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         state.error = createFile(file, path);
-    } else if (QString problem = existingFileProblem(path); !problem.isEmpty()) {
+    } else if (Failure problem = existingFileProblem(path)) {
         state.error = unusableFile(relativePath(file), problem);
     } else if (file == File::Subjects && !hasOurSchema(file, path)) {
-        if (QString refused = rebuildSubjects(path); !refused.isEmpty())
+        if (Failure refused = rebuildSubjects(path))
             state.error = unusableFile(relativePath(file), refused);
     }
-    if (!state.error.isEmpty())
+    if (state.error)
         return QSqlDatabase();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     db.setDatabaseName(path);
     if (!open(db, Access::ReadWrite)) {
-        state.error = unusableFile(relativePath(file), db.lastError().text());
+        state.error = unusableFile(relativePath(file), driverWords(db.lastError().text()));
         return QSqlDatabase();
     }
-    QString problem = upgradeFile(db, migrationsOf(file));
-    if (problem.isEmpty())
+    Failure problem = upgradeFile(db, migrationsOf(file));
+    if (!problem)
         problem = schemaProblem(db, tablesOf(file), migrationsOf(file));
-    if (problem.isEmpty() && file == File::Subjects && !SubjectHistory::seed(db, &problem))
-        problem = QStringLiteral(
-                      "سابقه آزمون‌های آزمودنی‌ها ساخته نشد: %1")
-                      .arg(problem);
-    if (!problem.isEmpty()) {
+    if (Failure unseeded;
+        !problem && file == File::Subjects && !SubjectHistory::seed(db, &unseeded))
+        problem =
+            Failure::of(Failure::Kind::Unwritten, QStringLiteral("history-unmade")).after(unseeded);
+    if (problem) {
         db.close();
         state.error = unusableFile(relativePath(file), problem);
         return QSqlDatabase();
@@ -424,46 +427,47 @@ sqlite3* Database::sqliteHandle(const QSqlDriver* driver)
     return *static_cast<sqlite3* const*>(handle.constData());
 }
 
-QString Database::lastError(File file)
+Failure Database::lastError(File file)
 {
-    const QString error = states().value(storeOf(file)).error;
-    if (!error.isEmpty() || !SqlDialect::of(file).isShared())
+    const Failure error = states().value(storeOf(file)).error;
+    if (error || !SqlDialect::of(file).isShared())
         return error;
     // The connection opened and was lost since (within a transaction, it is not opened anew).
-    return DataFailure::serverFailure(
-        QStringLiteral("اتصال به سرور پایگاه داده «%1» قطع شد.").arg(shownName(file)),
-        QSqlDatabase::database(connectionName(File::Subjects), false).lastError().text());
+    return Failure::of(
+               Failure::Kind::Server, QStringLiteral("server-lost"),
+               QSqlDatabase::database(connectionName(File::Subjects), false).lastError().text())
+        .naming({shownName(file)});
 }
 
-QString Database::verify()
+Failure Database::verify()
 {
     removeLeftovers();
     for (File file : {File::Settings, File::Subjects}) {
         if (!connection(file).isOpen())
             return lastError(file);
     }
-    return {};
+    return Failure::none();
 }
 
-bool Database::isSubjectDatabase(const QString& path, QString* problem)
+bool Database::isSubjectDatabase(const QString& path, Failure* problem)
 {
-    QString reason = existingFileProblem(path);
-    if (reason.isEmpty() && QFileInfo(path).size() == 0)
-        reason = QStringLiteral("این پرونده خالی است.");
-    if (reason.isEmpty()) {
+    Failure reason = existingFileProblem(path);
+    if (!reason && QFileInfo(path).size() == 0)
+        reason = refusal(QStringLiteral("file-empty"));
+    if (!reason) {
         ScopedConnection probe(path, Access::ReadOnly);
         if (!probe.isOpen()) {
-            reason = probe.db().lastError().text();
+            reason = driverWords(probe.db().lastError().text());
         } else {
             reason =
                 schemaProblem(probe.db(), Schema::subjectTables(), Migrations::Store::SubjectFile);
-            if (reason.isEmpty())
+            if (!reason)
                 reason = quickCheckProblem(probe.db());
         }
     }
     if (problem)
         *problem = reason;
-    return reason.isEmpty();
+    return !reason;
 }
 
 bool Database::hasOurSchema(File file, const QString& path)
@@ -478,7 +482,7 @@ void Database::closeAll()
         closeConnection(file);
 }
 
-bool Database::release(File file, QString* problem)
+bool Database::release(File file, Failure* problem)
 {
     const QString path = absolutePath(file);
     const QString name = connectionName(file);
@@ -486,17 +490,15 @@ bool Database::release(File file, QString* problem)
         QSqlQuery checkpoint(QSqlDatabase::database(name, false));
         if (!checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")) ||
             (checkpoint.next() && checkpoint.value(0).toInt() != 0)) {
-            *problem = QStringLiteral("پرونده «%1» در دست برنامه دیگری است.")
-                           .arg(QDir::toNativeSeparators(path));
+            *problem = Failure::of(Failure::Kind::Busy, QStringLiteral("file-held"))
+                           .naming({QDir::toNativeSeparators(path)});
             return false;
         }
     }
     closeConnection(file);
     if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
-        *problem =
-            QStringLiteral(
-                "برنامه دیگری هنوز در پرونده «%1» می‌نویسد.")
-                .arg(QDir::toNativeSeparators(path));
+        *problem = Failure::of(Failure::Kind::Busy, QStringLiteral("file-still-written"))
+                       .naming({QDir::toNativeSeparators(path)});
         return false;
     }
     return true;
@@ -532,9 +534,7 @@ void Database::removeLeftovers()
 QString Database::safetyCopyPath(const QString& label, const QDateTime& now)
 {
     const QDir back(ProgramPaths::backupFolder());
-    const QString stem =
-        label +
-        QStringLiteral(" %1 ساعت %2").arg(SolarHijriDate(now, 4), now.time().toString(u"H.mm.ss"));
+    const QString stem = ProgramPaths::safetyCopyStem(label, now);
     QString path = back.filePath(stem + QStringLiteral(".mdbB"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = back.filePath(stem + QStringLiteral(" (%1).mdbB").arg(n));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Failure.h"
 #include "data/Store.h"
 
 #include <QDateTime>
@@ -56,10 +57,11 @@ class Database
     // A read or write failed with error: when it says the server went away, the next
     // connection() checks that the server answers and connects anew (no effect on the files).
     static void noteFailure(File file, const QSqlError& error);
-    // A failed read or write as the user is told of it: the headline (what failed, in Persian)
-    // and the driver's words; on a server these come last, marked as technical detail, after
-    // what the user should know and do (DataFailure::serverFailure).
-    static QString failureText(File file, const QString& headline, const QString& detail);
+    // A failed read or write of the file as a failure of the given step: of the server (the
+    // driver's words its detail) when the file's tables are there, else of the file, told in the
+    // driver's words.
+    static Failure failureOf(File file, Failure::Kind kind, const QString& step,
+                             const QString& detail);
     // Whether error is the server refusing a second row with a code already enrolled.
     static bool isDuplicateKey(const QSqlError& error);
 
@@ -67,9 +69,9 @@ class Database
     // server, whose empty database is given the tables). A subject
     // file whose schema is not exactly ours has its rows copied into a fresh file of ours (the
     // original kept in Back/). An existing file that cannot be used is never changed: the
-    // connection is then invalid and lastError() says why, in Persian, naming the file.
+    // connection is then invalid and lastError() says why, naming the file.
     static QSqlDatabase connection(File file);
-    static QString lastError(File file);
+    static Failure lastError(File file);
 
     // Opens db (its file name set) the way every connection of ours is opened: SQLite's
     // defensive mode, schema code untrusted, a bounded wait on a busy file. False when the file
@@ -79,12 +81,12 @@ class Database
     static sqlite3* sqliteHandle(const QSqlDriver* driver);
 
     // Checks both files (creating missing ones, removing what an interrupted restore left);
-    // returns the Persian description of the first problem, or the empty text.
-    static QString verify();
+    // returns the first problem, or none.
+    static Failure verify();
 
     // Whether the file at path is a usable subject database (opens, has IDE, Answer, Print1
     // with their columns, passes SQLite's quick check).
-    static bool isSubjectDatabase(const QString& path, QString* problem = nullptr);
+    static bool isSubjectDatabase(const QString& path, Failure* problem = nullptr);
 
     // Whether the file at path holds exactly the objects our schema makes, nothing more.
     static bool hasOurSchema(File file, const QString& path);
@@ -94,8 +96,8 @@ class Database
 
     // Puts every confirmed change into the file itself (no write-ahead log left beside it) and
     // closes the connection, so that a copy of the one file is complete. False, with the
-    // Persian reason, when another program keeps changes outside the file.
-    static bool release(File file, QString* problem);
+    // reason, when another program keeps changes outside the file.
+    static bool release(File file, Failure* problem);
 
     // Where a restore stages its files: the live subject file's name plus ".restore" and the
     // suffix. Every name with that beginning is a leftover once no restore runs.
@@ -106,7 +108,7 @@ class Database
     static void removeCompanions(const QString& path);
 
     // A free name in Back/ for a copy of the subject file kept before it is replaced; label
-    // says why (e.g. «پیش از بازیابی»).
+    // says why (one of ProgramPaths' labels of safety copies).
     static QString safetyCopyPath(const QString& label, const QDateTime& now);
 
     static QStringList columns(File file, const QString& table);

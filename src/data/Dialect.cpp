@@ -1,7 +1,6 @@
 #include "data/Dialect.h"
 
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/ServerStore.h"
 #include "data/SqlText.h"
 
@@ -61,7 +60,7 @@ Database::File SqlDialect::clinicFile() const
 QString SqlDialect::shownName(Database::File file) const
 {
     ServerStore::Address address;
-    QString ignored;
+    Failure ignored;
     if (isShared() && ServerStore::parse(ServerStore::chosenUri(), &address, &ignored))
         return ServerStore::describe(address);
     return Database::relativePath(file);
@@ -82,24 +81,6 @@ bool SqlDialect::losesConnection(const QSqlError& error) const
     const QString state = error.nativeErrorCode();
     return isShared() && (state.isEmpty() || state.startsWith(QLatin1String("08")) ||
                           state.startsWith(QLatin1String("57P")));
-}
-
-QString SqlDialect::failureText(const QString& headline, const QString& detail) const
-{
-    if (isShared())
-        return DataFailure::serverFailure(headline, detail);
-    return detail.isEmpty() ? headline : headline + QLatin1Char('\n') + detail;
-}
-
-QString SqlDialect::beginFailureText(const QString& headline, const QString& detail) const
-{
-    return isShared() ? DataFailure::serverFailure(headline, detail) : detail;
-}
-
-QString SqlDialect::commitFailureText(const QString& headline, const QString& detail) const
-{
-    return isShared() ? DataFailure::serverFailure(headline + QLatin1Char('.'), detail)
-                      : DataFailure::unsaved(headline, detail);
 }
 
 QString SqlDialect::schemaName(const QString& identifier) const

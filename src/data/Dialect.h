@@ -58,14 +58,6 @@ class SqlDialect
     // Whether error says the connection is gone (libpq's own errors with no state, connection
     // exceptions, a server shutting down); a file's connection is never lost this way.
     bool losesConnection(const QSqlError& error) const;
-    // A failed read or write as the user is told of it (headline in Persian, then the driver's
-    // words; on a server these come last, marked as technical detail).
-    QString failureText(const QString& headline, const QString& detail) const;
-    // A transaction that did not begin: the driver's words on a file, the server's failure with
-    // its headline.
-    QString beginFailureText(const QString& headline, const QString& detail) const;
-    // A commit that failed: on a file, what was not saved; on a server, the server's failure.
-    QString commitFailureText(const QString& headline, const QString& detail) const;
 
     // Schema text.
     // A name as the stored schema writes it: the files' brackets (kept word for word as earlier

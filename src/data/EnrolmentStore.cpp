@@ -2,7 +2,6 @@
 
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/RecordSet.h"
 #include "data/SubjectHistory.h"
 #include "data/Transaction.h"
@@ -38,20 +37,25 @@ Fields reportRow(const NewSubject& s)
     return {{Code, s.code}, {FirstName, s.firstName}, {LastName, s.lastName}, {Group, s.group}};
 }
 
-// Adds the row to the table; false when it was not written (the collector holds why).
-bool addRow(RecordSet& table, const Fields& fields)
+// Adds the row to the table; false when it was not written, with why in *failed.
+bool addRow(RecordSet& table, const Fields& fields, Failure* failed)
 {
     table.addNew();
     for (const auto& [column, value] : fields)
         table.setField(column, value);
-    return table.commitRow();
+    if (table.commitRow())
+        return true;
+    *failed = table.lastError();
+    return false;
 }
 
-bool codeTaken(const QString& code, bool* taken)
+bool codeTaken(const QString& code, bool* taken, Failure* failed)
 {
     RecordSet enrolled(subjectFile, TableName::Subjects);
-    if (!enrolled.setCodeFilter(code))
+    if (!enrolled.setCodeFilter(code)) {
+        *failed = enrolled.lastError();
         return false;
+    }
     *taken = !enrolled.bof();
     return true;
 }
@@ -60,56 +64,52 @@ bool codeTaken(const QString& code, bool* taken)
 
 Failure isTaken(const QString& code, bool* taken)
 {
-    DataFailure::Collector failures;
     *taken = false;
-    if (codeTaken(code, taken) && !failures.failed())
+    Failure failed;
+    if (codeTaken(code, taken, &failed))
         return Failure::none();
-    return Failure::of(Failure::Kind::Unreadable, QStringLiteral("check-code"), failures.message());
+    return Failure::of(Failure::Kind::Unreadable, QStringLiteral("check-code")).after(failed);
 }
 
 Failure hasSubjects(bool* any)
 {
-    DataFailure::Collector failures;
     RecordSet answers(subjectFile, TableName::Answers);
-    const bool read = answers.refresh() && !failures.failed();
+    const bool read = answers.refresh();
     *any = read && answers.hasRows();
     if (read)
         return Failure::none();
-    return Failure::of(Failure::Kind::Unreadable, QStringLiteral("any-subject"),
-                       failures.message());
+    return Failure::of(Failure::Kind::Unreadable, QStringLiteral("any-subject"))
+        .after(answers.lastError());
 }
 
 // The answer row, the report row and the subject row in that order, then the trail: the
 // transaction commits all of them or none.
 Failure enrol(const NewSubject& subject)
 {
-    DataFailure::Collector failures;
     RecordSet answers(subjectFile, TableName::Answers);
     RecordSet report(subjectFile, TableName::Results);
     RecordSet subjects(subjectFile, TableName::Subjects);
     bool taken = false;
     bool written = false;
+    Failure failed;
     {
         Transaction transaction(subjectFile);
-        written = transaction.isActive() && codeTaken(subject.code, &taken) && !taken &&
-                  addRow(answers, answerRow(subject)) && addRow(report, reportRow(subject)) &&
-                  addRow(subjects, subjectRow(subject));
-        if (written) {
-            QString problem;
-            written = SubjectHistory::recordDetails(AuditTrail::Action::Enrolment, subject.code, {},
-                                                    &problem);
-            if (!written)
-                failures.note(problem);
-        }
-        written = written && transaction.commit();
+        failed = transaction.failure();
+        written =
+            transaction.isActive() && codeTaken(subject.code, &taken, &failed) && !taken &&
+            addRow(answers, answerRow(subject), &failed) &&
+            addRow(report, reportRow(subject), &failed) &&
+            addRow(subjects, subjectRow(subject), &failed) &&
+            SubjectHistory::recordDetails(AuditTrail::Action::Enrolment, subject.code, {}, &failed);
+        if (written && !(written = transaction.commit()))
+            failed = transaction.failure();
     }
-    if (written && !failures.failed())
+    if (written)
         return Failure::none();
     if (taken || answers.refusedDuplicate() || report.refusedDuplicate() ||
         subjects.refusedDuplicate())
-        return Failure::of(Failure::Kind::DuplicateCode, QStringLiteral("enrol"),
-                           failures.message());
-    return Failure::of(Failure::Kind::Unwritten, QStringLiteral("enrol"), failures.message());
+        return Failure::of(Failure::Kind::DuplicateCode, QStringLiteral("enrol")).after(failed);
+    return Failure::of(Failure::Kind::Unwritten, QStringLiteral("enrol")).after(failed);
 }
 
 } // namespace EnrolmentStore

@@ -145,8 +145,8 @@ bool ExportCursor::beginRead(QString* reason)
 
 Failure ExportCursor::open(const Filter& filter)
 {
-    if (store_->server && !store_->server->problem().isEmpty())
-        return Failure::of(Failure::Kind::Server, ConnectStep, store_->server->problem());
+    if (store_->server && store_->server->problem())
+        return Failure::of(Failure::Kind::Server, ConnectStep).after(store_->server->problem());
     if (store_->file && !store_->file->isOpen())
         return readFailure(store_->db.lastError().text());
     if (QString reason; !beginRead(&reason) || !measure(filter, &reason))

@@ -54,7 +54,7 @@ class ExportCursor
     ExportCursor(const ExportCursor&) = delete;
     ExportCursor& operator=(const ExportCursor&) = delete;
 
-    // Starts the read: Server (step ConnectStep, the store's own words as detail) when the
+    // Starts the read: Server (step ConnectStep, following from the store's own) when the
     // server cannot be reached; Unreadable or Server (step ReadStep, the driver's words) when
     // the store cannot be read.
     Failure open(const Filter& filter);

@@ -25,6 +25,14 @@ struct FileFailure
     explicit operator bool() const { return failed(); }
     bool wasStopped() const { return failure.step == StoppedStep; }
 
+    // This failure, following from why.
+    FileFailure after(const Failure& why) const
+    {
+        FileFailure copy = *this;
+        copy.failure = failure.after(why);
+        return copy;
+    }
+
     // This failure as the inner step of outer.
     FileFailure within(const QString& outer) const
     {

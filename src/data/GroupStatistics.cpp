@@ -12,7 +12,7 @@
 #include <cmath>
 
 bool GroupStatistics::of(const Questionnaire& scale, const QString& group,
-                         GroupStatistics* statistics, QString* error)
+                         GroupStatistics* statistics, Failure* error)
 {
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     if (!db.isOpen()) {

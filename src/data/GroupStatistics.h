@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Failure.h"
+
 #include <QList>
 #include <QString>
 
@@ -22,5 +24,5 @@ struct GroupStatistics
     // The subjects of the group (their group in IDE), or of all when group is empty, scored by
     // the scale. False with the store's words in error when the file cannot be read.
     static bool of(const Questionnaire& scale, const QString& group, GroupStatistics* statistics,
-                   QString* error);
+                   Failure* error);
 };

@@ -54,8 +54,8 @@ struct LatestResults::Reading
             statement.addBindValue(rows.value);
         if (statement.exec())
             return true;
-        failure = Failure::of(Failure::Kind::Unreadable, QStringLiteral("read-results"),
-                              DataFailure::ofStatement(statement));
+        failure = Failure::of(Failure::Kind::Unreadable, QStringLiteral("read-results"))
+                      .after(DataFailure::ofStatement(statement));
         return false;
     }
 };
@@ -67,8 +67,8 @@ LatestResults::LatestResults(const ResultRows& rows, const Questionnaire& scale)
     reading_->items = scale.itemCount();
     QSqlDatabase db = Database::connection(file);
     if (!db.isOpen()) {
-        reading_->failure = Failure::of(Failure::Kind::Unreadable, QStringLiteral("read-results"),
-                                        Database::lastError(file));
+        reading_->failure = Failure::of(Failure::Kind::Unreadable, QStringLiteral("read-results"))
+                                .after(Database::lastError(file));
         return;
     }
     // Counted first, and done with: a server's connection sends the rows of a forward-only

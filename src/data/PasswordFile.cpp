@@ -82,25 +82,24 @@ QString path()
     return named.isEmpty() ? QDir::home().filePath(QStringLiteral(".pgpass")) : named;
 }
 
-QString refusal(const QString& password)
+Failure refusal(const QString& password)
 {
     if (password.contains(QLatin1Char('\n')) || password.contains(QLatin1Char('\r')) ||
         password.contains(QChar(0)))
-        return QStringLiteral(
-            "گذرواژه شکست سطر یا نویسه‌ای ناپیدا دارد که در پرونده گذرواژه‌ها "
-            "نمی‌گنجد. گذرواژه را بی آن دوباره بنویسید.");
-    return {};
+        return Failure::of(Failure::Kind::Refused, QStringLiteral("password-unfit"));
+    return Failure::none();
 }
 
-bool remember(const ServerChoice::Address& address, QString* problem)
+bool remember(const ServerChoice::Address& address, Failure* problem)
 {
-    if (*problem = refusal(address.password); !problem->isEmpty())
+    if (*problem = refusal(address.password); problem->failed())
         return false;
     const QString file = path();
-    QString unread;
+    Failure unread;
     const std::optional<QByteArray> existing = SmallFile::read(file, FileLimit, &unread);
-    if (!unread.isEmpty()) {
-        *problem = QStringLiteral("گذرواژه نوشته نشد. %1").arg(unread);
+    if (unread) {
+        *problem = Failure::of(Failure::Kind::Unwritten, QStringLiteral("password-file-unread"))
+                       .after(unread);
         return false;
     }
     const QByteArray content =
@@ -108,8 +107,8 @@ bool remember(const ServerChoice::Address& address, QString* problem)
     QString error;
     if (DurableFile::write(file, content, &error))
         return true;
-    *problem =
-        QStringLiteral("گذرواژه در «%1» نوشته نشد: %2").arg(QDir::toNativeSeparators(file), error);
+    *problem = Failure::of(Failure::Kind::Unwritten, QStringLiteral("password-unwritten"), error)
+                   .naming({QDir::toNativeSeparators(file)});
     return false;
 }
 

@@ -13,15 +13,15 @@ namespace PasswordFile {
 QString path();
 
 // Why the password cannot be kept in the file (a line break or a NUL would split or cut its
-// line); empty when it can.
-QString refusal(const QString& password);
+// line); none when it can.
+Failure refusal(const QString& password);
 
 // Keeps the address's password for its host, port, database and user. The new line goes first,
 // so that the client library, which takes the first line that fits, takes it; every line already
 // there for the same four is dropped, every other line kept byte for byte (blank lines, comments,
 // other encodings). Only a regular file is read (never a pipe or a device, never waiting). The
 // file is written whole under a temporary name and renamed into place, mode 0600. False with the
-// Persian reason; the file is then as it was.
-bool remember(const ServerChoice::Address& address, QString* problem);
+// reason; the file is then as it was.
+bool remember(const ServerChoice::Address& address, Failure* problem);
 
 } // namespace PasswordFile

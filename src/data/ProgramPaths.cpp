@@ -1,5 +1,7 @@
 #include "data/ProgramPaths.h"
 
+#include "calendar/SolarHijriDate.h"
+
 #include <QDir>
 
 namespace ProgramPaths {
@@ -52,6 +54,15 @@ QString folder()
 QString absolute(const QString& relative)
 {
     return QDir::current().absoluteFilePath(relative);
+}
+
+// The names of the safety copies are file names the clinic finds in Back: they are in Persian.
+const QString BeforeRebuild = QStringLiteral("پیش از بازسازی");
+
+QString safetyCopyStem(const QString& label, const QDateTime& now)
+{
+    return label + QStringLiteral(" %1 ساعت %2")
+                       .arg(SolarHijriDate(now, 4), now.time().toString(u"H.mm.ss"));
 }
 
 } // namespace ProgramPaths

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // Where the program keeps its files, inside the program folder (the working folder). Every
@@ -23,5 +24,11 @@ QString reportsFolder();
 QString folder();
 // An absolute path for a path relative to the program folder.
 QString absolute(const QString& relative);
+
+// The name of a copy of the subject file kept in "Back" before it is replaced, without its
+// extension: why it was kept (one of the labels), the Solar Hijri day and the time.
+QString safetyCopyStem(const QString& label, const QDateTime& now);
+// The label of the copy kept before a foreign file was rebuilt as ours.
+extern const QString BeforeRebuild;
 
 } // namespace ProgramPaths

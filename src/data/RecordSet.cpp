@@ -1,7 +1,6 @@
 #include "data/RecordSet.h"
 
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/Dialect.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
@@ -53,7 +52,8 @@ bool RecordSet::setFilter(const QString& column, const QString& value)
 {
     const QString canonical = canonicalColumn(column);
     if (canonical.isEmpty())
-        return fail(QStringLiteral("ستون «%1» در جدول «%2» نیست.").arg(column, table_), {});
+        return fail(Failure::of(Failure::Kind::Refused, QStringLiteral("column-missing"))
+                        .naming({column, table_}));
     filterColumn_ = canonical;
     filterValue_ = value;
     return loadFirstRow();
@@ -78,7 +78,7 @@ bool RecordSet::storedSpelling(const QString& typedCode, QString* stored)
     const QString code = SqlText::quoted(knownColumn(SubjectColumn::Code));
     QSqlDatabase db = Database::connection(file_);
     if (!db.isOpen())
-        return fail(Database::lastError(file_), {});
+        return fail(Database::lastError(file_));
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(SqlText::Select{
@@ -92,9 +92,7 @@ bool RecordSet::storedSpelling(const QString& typedCode, QString* stored)
         query.addBindValue(spelling);
     query.addBindValue(typedCode);
     if (!query.exec()) {
-        return failQuery(
-            QStringLiteral("خواندن اطلاعات از «%1» ممکن نشد.").arg(Database::shownName(file_)),
-            query.lastError());
+        return failQuery(Failure::Kind::Unreadable, ReadStep, query.lastError());
     }
     if (query.next())
         *stored = query.value(0).toString();
@@ -161,14 +159,13 @@ QSqlQuery RecordSet::runSelect(const QStringList& columns, const Stretch& stretc
     QSqlDatabase db = Database::connection(file_);
     QSqlQuery query(db);
     if (!db.isOpen()) {
-        const_cast<RecordSet*>(this)->fail(Database::lastError(file_), {});
+        const_cast<RecordSet*>(this)->fail(Database::lastError(file_));
         return query;
     }
     query = prepareSelect(columns, stretch);
     if (!query.exec()) {
-        const_cast<RecordSet*>(this)->failQuery(
-            QStringLiteral("خواندن اطلاعات از «%1» ممکن نشد.").arg(Database::shownName(file_)),
-            query.lastError());
+        const_cast<RecordSet*>(this)->failQuery(Failure::Kind::Unreadable, ReadStep,
+                                                query.lastError());
     }
     return query;
 }
@@ -287,11 +284,8 @@ bool RecordSet::storable(const QStringList& columns)
         return true;
     for (const QString& column : columns) {
         if (values_.value(column).contains(QChar(0)))
-            return fail(
-                QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد.").arg(Database::shownName(file_)),
-                QStringLiteral(
-                    "سرور پایگاه داده متنی را که نویسه صفر (NUL) دارد "
-                    "نمی‌پذیرد؛ آن نویسه را از متن بردارید."));
+            return fail(Failure::of(Failure::Kind::Refused, QStringLiteral("store-nul"))
+                            .naming({Database::shownName(file_)}));
     }
     return true;
 }
@@ -300,7 +294,7 @@ bool RecordSet::insertRow()
 {
     QSqlDatabase db = Database::connection(file_);
     if (!db.isOpen())
-        return fail(Database::lastError(file_), {});
+        return fail(Database::lastError(file_));
     if (!storable(columns_))
         return false;
     QStringList names;
@@ -316,9 +310,7 @@ bool RecordSet::insertRow()
     for (const QString& column : std::as_const(names))
         query.addBindValue(storedValue(values_.value(column)));
     if (!query.exec()) {
-        return failQuery(
-            QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد.").arg(Database::shownName(file_)),
-            query.lastError());
+        return failQuery(Failure::Kind::Unwritten, WriteStep, query.lastError());
     }
     rowId_ = dialect.insertedKey(query);
     if (columns_.contains(QLatin1String("ID")))
@@ -335,7 +327,7 @@ bool RecordSet::updateRow(const QStringList& changed)
 {
     QSqlDatabase db = Database::connection(file_);
     if (!db.isOpen())
-        return fail(Database::lastError(file_), {});
+        return fail(Database::lastError(file_));
     if (!storable(changed))
         return false;
     QSqlQuery query(db);
@@ -345,9 +337,7 @@ bool RecordSet::updateRow(const QStringList& changed)
         query.addBindValue(storedValue(values_.value(column)));
     query.addBindValue(rowId_);
     if (!query.exec()) {
-        return failQuery(
-            QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد.").arg(Database::shownName(file_)),
-            query.lastError());
+        return failQuery(Failure::Kind::Unwritten, WriteStep, query.lastError());
     }
     return true;
 }
@@ -431,16 +421,15 @@ void RecordSet::pullFromControl(const Binding& binding)
     values_.insert(binding.column, binding.control->property("text").toString());
 }
 
-bool RecordSet::failQuery(const QString& message, const QSqlError& error)
+bool RecordSet::failQuery(Failure::Kind kind, const QString& step, const QSqlError& error)
 {
     Database::noteFailure(file_, error);
     refusedDuplicate_ = Database::isDuplicateKey(error);
-    return fail(Database::failureText(file_, message, error.text()), {});
+    return fail(Database::failureOf(file_, kind, step, error.text()));
 }
 
-bool RecordSet::fail(const QString& message, const QString& detail)
+bool RecordSet::fail(const Failure& failure)
 {
-    lastError_ = detail.isEmpty() ? message : message + QLatin1Char('\n') + detail;
-    DataFailure::report(lastError_);
+    lastError_ = failure;
     return false;
 }

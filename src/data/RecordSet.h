@@ -22,6 +22,10 @@ class RecordSet : public QObject
     Q_OBJECT
 
   public:
+    // The steps of a failed read and a failed write of a row.
+    static inline const QString ReadStep = QStringLiteral("store-read");
+    static inline const QString WriteStep = QStringLiteral("store-write");
+
     RecordSet(Database::File file, const QString& table, QObject* parent = nullptr);
 
     Database::File file() const { return file_; }
@@ -77,7 +81,9 @@ class RecordSet : public QObject
     // page is read from the store, on a server as on the file.
     QSqlQuery selectPage(const QStringList& columns, const QVariant& after, int limit) const;
 
-    QString lastError() const { return lastError_; }
+    // Why the last read or write that failed did not happen (a column unknown, the store not
+    // opened, the driver's words on a read or a write).
+    const Failure& lastError() const { return lastError_; }
     // Whether the last commitRow() was refused because the store already holds a row with the
     // same code (a server keeps codes unique even when two workstations enrol at once).
     bool refusedDuplicate() const { return refusedDuplicate_; }
@@ -126,8 +132,8 @@ class RecordSet : public QObject
     bool insertRow();
     bool updateRow(const QStringList& changed);
     QStringList changedColumns() const;
-    bool fail(const QString& message, const QString& detail);
-    bool failQuery(const QString& message, const QSqlError& error);
+    bool fail(const Failure& failure);
+    bool failQuery(Failure::Kind kind, const QString& step, const QSqlError& error);
 
     Database::File file_;
     QString table_;
@@ -141,6 +147,6 @@ class RecordSet : public QObject
     QHash<QString, QString> stored_;
     mutable int count_ = -1;
     QList<Binding> bindings_;
-    QString lastError_;
+    Failure lastError_;
     bool refusedDuplicate_ = false;
 };

@@ -16,14 +16,12 @@ namespace {
 using File = Database::File;
 
 // Runs the steps of one read or write; a step that failed becomes the failure of the given kind
-// (Busy when another program holds the file), with the store's own words as its detail.
-Failure attempt(Failure::Kind kind, const QString& step, const std::function<bool()>& steps)
+// (Busy when another program holds the file), following from the store's own.
+Failure attempt(Failure::Kind kind, const QString& step, const std::function<Failure()>& steps)
 {
-    DataFailure::Collector failures;
-    if (steps() && !failures.failed())
-        return Failure::none();
-    const QString detail = failures.message();
-    return Failure::of(DataFailure::isBusy(detail) ? Failure::Kind::Busy : kind, step, detail);
+    if (const Failure failed = steps())
+        return DataFailure::within(kind, step, failed);
+    return Failure::none();
 }
 
 // The enrolment row's details, under the names the code gives its columns.
@@ -65,20 +63,21 @@ Failure find(const QString& typedCode, const Questionnaire& scale, Sheet* sheet)
     const Failure failure = attempt(Failure::Kind::Unreadable, QStringLiteral("find-subject"), [&] {
         RecordSet answers(File::Subjects, TableName::Answers);
         if (!answers.setCodeFilter(typedCode))
-            return false;
+            return answers.lastError();
         found = answers.hasRows();
         if (!found)
-            return true;
+            return Failure::none();
         sheet->code = answers.filterValue();
         readAnswers(answers, scale, sheet);
         RecordSet subjects(File::Subjects, TableName::Subjects);
         RecordSet results(File::Subjects, TableName::Results);
-        if (!subjects.setFilter(SubjectColumn::Code, sheet->code) ||
-            !results.setFilter(SubjectColumn::Code, sheet->code))
-            return false;
+        if (!subjects.setFilter(SubjectColumn::Code, sheet->code))
+            return subjects.lastError();
+        if (!results.setFilter(SubjectColumn::Code, sheet->code))
+            return results.lastError();
         readDetails(subjects, sheet);
         readResult(results, sheet);
-        return true;
+        return Failure::none();
     });
     if (failure || found)
         return failure;
@@ -93,13 +92,15 @@ Failure firstRows(const Questionnaire& scale, Sheet* sheet)
         RecordSet answers(File::Subjects, TableName::Answers);
         RecordSet subjects(File::Subjects, TableName::Subjects);
         RecordSet results(File::Subjects, TableName::Results);
-        if (!answers.refresh() || !subjects.refresh() || !results.refresh())
-            return false;
+        for (RecordSet* table : {&answers, &subjects, &results}) {
+            if (!table->refresh())
+                return table->lastError();
+        }
         readAnswers(answers, scale, sheet);
         readDetails(subjects, sheet);
         readResult(results, sheet);
         sheet->code = subjects.field(SubjectColumn::Code);
-        return true;
+        return Failure::none();
     });
 }
 
@@ -109,9 +110,9 @@ Failure firstResult(Sheet* sheet)
     return attempt(Failure::Kind::Unreadable, QStringLiteral("first-rows"), [&] {
         RecordSet results(File::Subjects, TableName::Results);
         if (!results.refresh())
-            return false;
+            return results.lastError();
         readResult(results, sheet);
-        return true;
+        return Failure::none();
     });
 }
 
@@ -120,24 +121,23 @@ Failure storeScore(const QString& code, const QString& score, const QString& com
     return attempt(Failure::Kind::Unwritten, QStringLiteral("store-score"), [&] {
         Transaction transaction(File::Subjects);
         if (!transaction.isActive())
-            return false;
+            return transaction.failure();
         RecordSet results(File::Subjects, TableName::Results);
         if (!results.setFilter(SubjectColumn::Code, code))
-            return false;
+            return results.lastError();
         if (results.bof())
-            return true;
+            return Failure::none();
         const QString before = results.field(ResultColumn::Score);
-        QString problem;
         if (!results.setField(ResultColumn::Score, score) ||
             !results.setField(ResultColumn::Comment, comment) || !results.commitRow())
-            return false;
+            return results.lastError() ? results.lastError()
+                                       : Failure::of(Failure::Kind::Unwritten, QString());
+        Failure problem;
         if (!AuditTrail::append(AuditTrail::Action::Scoring, code,
                                 AuditTrail::changes({ResultColumn::Score}, {before}, {score}),
-                                &problem)) {
-            DataFailure::report(problem);
-            return false;
-        }
-        return transaction.commit();
+                                &problem))
+            return problem;
+        return transaction.commit() ? Failure::none() : transaction.failure();
     });
 }
 

@@ -16,7 +16,10 @@ namespace SchemaCopy {
 
 namespace {
 
-const QString notADatabase = QStringLiteral("این پرونده پایگاه داده نیست یا آسیب دیده است.");
+Failure refusal(const QString& step)
+{
+    return Failure::of(Failure::Kind::Refused, step);
+}
 
 QSqlQuery prepared(QSqlDatabase& db, const QString& statement, const QVariantList& values)
 {
@@ -93,7 +96,7 @@ struct SourceTable
 // Finds our table among the source's real tables (a view, a virtual table or a computed
 // column of that name is not read). Empty name when the table is missing; problem is set when
 // it is present but lacks a column of ours.
-SourceTable findTable(QSqlDatabase& db, const TableSchema& ours, QString* problem)
+SourceTable findTable(QSqlDatabase& db, const TableSchema& ours, Failure* problem)
 {
     SourceTable found;
     const QStringList names =
@@ -117,7 +120,7 @@ SourceTable findTable(QSqlDatabase& db, const TableSchema& ours, QString* proble
     for (const QString& column : ours.columns) {
         const QString name = plain.value(column.toLower());
         if (name.isEmpty()) {
-            *problem = QStringLiteral("ستون «%1» در جدول «%2» نیست.").arg(column, ours.name);
+            *problem = refusal(QStringLiteral("column-missing")).naming({column, ours.name});
             return found;
         }
         found.columns << name;
@@ -125,7 +128,7 @@ SourceTable findTable(QSqlDatabase& db, const TableSchema& ours, QString* proble
     return found;
 }
 
-QString copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& source)
+Failure copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& source)
 {
     QStringList targets;
     QStringList values;
@@ -148,67 +151,64 @@ QString copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& 
                                             QStringLiteral(" AS s")}
                     .text(),
             &error))
-        return {};
-    return QStringLiteral(
-               "ردیف‌های جدول «%1» در جدول‌های برنامه نمی‌گنجند: %2")
-        .arg(ours.name, error);
+        return Failure::none();
+    return Failure::of(Failure::Kind::Refused, QStringLiteral("rows-unfit"), error)
+        .naming({ours.name});
 }
 
 // Codes that the registry holds twice (e.g. "0", "00" and "000" stored as one number).
-QString duplicateCodeProblem(QSqlDatabase& db)
+Failure duplicateCodeProblem(QSqlDatabase& db)
 {
     const QStringList twice =
         firstColumn(db, QStringLiteral("SELECT \"Code\" FROM main.\"IDE\" WHERE \"Code\" IS NOT "
                                        "NULL GROUP BY \"Code\" HAVING count(*) > 1 LIMIT 1"));
     if (twice.isEmpty())
-        return {};
-    return QStringLiteral("کد «%1» در این پرونده بیش از یک بار آمده است؛ "
-                          "آزمودنی‌های آن از هم جدا نمی‌شوند.")
-        .arg(twice.first());
+        return Failure::none();
+    return refusal(QStringLiteral("code-twice")).naming({twice.first()});
 }
 
-QString copyInto(QSqlDatabase& db, const QString& source, const InTransaction& beforeCommit)
+Failure copyInto(QSqlDatabase& db, const QString& source, const InTransaction& beforeCommit)
 {
     QString error;
     if (!run(db, QStringLiteral("ATTACH DATABASE ? AS src"), &error, {source}) ||
         !run(db, QStringLiteral("SELECT count(*) FROM src.sqlite_master"), &error))
-        return notADatabase;
+        return refusal(QStringLiteral("file-not-database"));
     if (firstColumn(db, QStringLiteral("PRAGMA src.quick_check")) != QStringList{"ok"})
-        return QStringLiteral("این پرونده ناقص یا آسیب دیده است.");
+        return refusal(QStringLiteral("file-damaged"));
     const QList<TableSchema> tables = Schema::subjectTables();
     QList<SourceTable> sources;
     for (const TableSchema& table : tables) {
-        QString problem;
+        Failure problem;
         sources << findTable(db, table, &problem);
-        if (!problem.isEmpty())
+        if (problem)
             return problem;
     }
     if (sources.first().name.isEmpty())
-        return QStringLiteral("جدول «%1» در این پرونده نیست.").arg(tables.first().name);
+        return refusal(QStringLiteral("table-missing")).naming({tables.first().name});
     if (!db.transaction())
-        return db.lastError().text();
-    QString problem;
-    if (!create(db, tables, &problem))
-        problem = QStringLiteral("پرونده تازه ساخته نشد: %1").arg(problem);
-    for (qsizetype i = 0; problem.isEmpty() && i < tables.size(); ++i) {
+        return Failure::words(Failure::Kind::Unwritten, db.lastError().text());
+    Failure problem;
+    if (QString unmade; !create(db, tables, &unmade))
+        problem =
+            Failure::of(Failure::Kind::Unwritten, QStringLiteral("fresh-file-unmade"), unmade);
+    for (qsizetype i = 0; !problem && i < tables.size(); ++i) {
         if (!sources[i].name.isEmpty())
             problem = copyTable(db, tables[i], sources[i]);
     }
-    if (problem.isEmpty())
+    if (!problem)
         problem = duplicateCodeProblem(db);
-    if (problem.isEmpty() && beforeCommit)
+    if (!problem && beforeCommit)
         problem = beforeCommit(db);
-    if (!problem.isEmpty()) {
+    if (problem) {
         db.rollback();
         return problem;
     }
     if (!db.commit())
-        return db.lastError().text();
+        return Failure::words(Failure::Kind::Unwritten, db.lastError().text());
     run(db, QStringLiteral("DETACH DATABASE src"), &error);
     if (firstColumn(db, QStringLiteral("PRAGMA main.integrity_check")) != QStringList{"ok"})
-        return QStringLiteral(
-            "پرونده ساخته‌شده از این نسخه سالم نیست.");
-    return {};
+        return refusal(QStringLiteral("copy-unsound"));
+    return Failure::none();
 }
 
 // The tables among schema objects ("type\nname\n…") or a layout ("table.column"), lower case;
@@ -279,20 +279,20 @@ bool matches(QSqlDatabase& db, const QList<TableSchema>& tables)
     return !store && held == tablesIn(referenceObjects(tables));
 }
 
-QString copySubjects(const QString& source, const QString& target,
+Failure copySubjects(const QString& source, const QString& target,
                      const InTransaction& beforeCommit)
 {
     QFile::remove(target);
     Database::removeCompanions(target);
-    QString problem;
+    Failure problem;
     {
         ScopedConnection fresh(target, Database::Access::ReadWrite);
-        problem =
-            fresh.isOpen()
-                ? copyInto(fresh.db(), source, beforeCommit)
-                : QStringLiteral("پرونده تازه ساخته نشد: %1").arg(fresh.db().lastError().text());
+        problem = fresh.isOpen()
+                      ? copyInto(fresh.db(), source, beforeCommit)
+                      : Failure::of(Failure::Kind::Unwritten, QStringLiteral("fresh-file-unmade"),
+                                    fresh.db().lastError().text());
     }
-    if (problem.isEmpty()) {
+    if (!problem) {
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
     } else {
         QFile::remove(target);

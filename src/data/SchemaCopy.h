@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/Failure.h"
 #include "data/Schema.h"
 
 #include <QSqlDatabase>
@@ -24,12 +25,12 @@ bool matches(QSqlDatabase& db, const QList<TableSchema>& tables);
 // schema, in one transaction, and checks the result with SQLite's integrity check. Only real
 // tables named like ours and only our columns are read, every value as text; IDs are kept when
 // they are whole numbers. The IDE table is required, Answer and Print1 may be missing (files of
-// earlier versions). Returns the Persian reason the file cannot be brought in (target is then
-// removed), or the empty text. beforeCommit, when given, runs on the new file inside that same
-// transaction once the rows are in, so what it writes lands with them or not at all; it returns
-// the reason it failed, or the empty text.
-using InTransaction = std::function<QString(QSqlDatabase&)>;
-QString copySubjects(const QString& source, const QString& target,
+// earlier versions). Returns the reason the file cannot be brought in (target is then removed),
+// or none. beforeCommit, when given, runs on the new file inside that same transaction once the
+// rows are in, so what it writes lands with them or not at all; it returns why it failed, or
+// none.
+using InTransaction = std::function<Failure(QSqlDatabase&)>;
+Failure copySubjects(const QString& source, const QString& target,
                      const InTransaction& beforeCommit = {});
 
 } // namespace SchemaCopy

@@ -7,7 +7,7 @@
 
 namespace ServerChoice {
 
-bool parse(const QString& given, Address* address, QString* problem)
+bool parse(const QString& given, Address* address, Failure* problem)
 {
     // A socket folder written as the host, percent-encoded (postgresql://u@%2Frun%2Fpg/db),
     // is not a host name a URL may hold: it is read as the host option instead.
@@ -27,7 +27,7 @@ bool parse(const QString& given, Address* address, QString* problem)
     const QUrl url(uri, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") &&
                            url.scheme() != QLatin1String("postgres"))) {
-        *problem = QStringLiteral("باید با postgresql:// آغاز شود.");
+        *problem = Failure::of(Failure::Kind::Refused, QStringLiteral("uri-scheme"));
         return false;
     }
     Address read;
@@ -44,7 +44,8 @@ bool parse(const QString& given, Address* address, QString* problem)
             bool ok = false;
             read.port = value.toInt(&ok);
             if (!ok) {
-                *problem = QStringLiteral("درگاه «%1» عدد نیست.").arg(value);
+                *problem =
+                    Failure::of(Failure::Kind::Refused, QStringLiteral("uri-port")).naming({value});
                 return false;
             }
         } else if (key == QLatin1String("dbname")) {
@@ -58,12 +59,13 @@ bool parse(const QString& given, Address* address, QString* problem)
                        .contains(value)) {
             read.sslMode = value;
         } else {
-            *problem = QStringLiteral("گزینه «%1» شناخته نیست.").arg(key);
+            *problem =
+                Failure::of(Failure::Kind::Refused, QStringLiteral("uri-option")).naming({key});
             return false;
         }
     }
     if (read.database.isEmpty() || read.database.contains(QLatin1Char('/'))) {
-        *problem = QStringLiteral("نام پایگاه داده در آن نیامده است.");
+        *problem = Failure::of(Failure::Kind::Refused, QStringLiteral("uri-database"));
         return false;
     }
     *address = read;

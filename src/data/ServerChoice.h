@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Failure.h"
+
 #include <QString>
 
 // The store's public face for choosing a server: the address of a server as the user gives it,
@@ -21,9 +23,9 @@ struct Address
 // stored.
 inline constexpr const char* Variable = "SENVORA_DATABASE";
 
-// Reads a postgresql:// (or postgres://) URI; false with the Persian reason when it is not one
-// (which does not say where the URI came from).
-bool parse(const QString& uri, Address* address, QString* problem);
+// Reads a postgresql:// (or postgres://) URI; false with the reason when it is not one (which does
+// not say where the URI came from).
+bool parse(const QString& uri, Address* address, Failure* problem);
 // The server as the user is told of it: database@host[:port].
 QString describe(const Address& address);
 // The URI of the address, without its password.

@@ -281,8 +281,8 @@ FileFailure inTransaction(const QString& begin,
                           const std::function<FileFailure(QSqlDatabase&)>& work)
 {
     ServerStore::Connection server;
-    if (!server.problem().isEmpty())
-        return failed(QStringLiteral("server-connect"), {}, server.problem());
+    if (server.problem())
+        return failed(QStringLiteral("server-connect"), {}).after(server.problem());
     QString error;
     if (!run(server.db(), {begin, bulkTimeout()}, &error))
         return failed(QStringLiteral("server-begin"), {}, error);

@@ -1,7 +1,6 @@
 #include "data/ServerStore.h"
 
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/Dialect.h"
 #include "data/DurableFile.h"
@@ -37,48 +36,48 @@ constexpr int KeepaliveIdle = 5;
 constexpr int KeepaliveInterval = 2;
 constexpr int KeepaliveCount = 3;
 
+// A step of the server's that is not allowed in the state it is in.
+Failure refusal(const QString& step)
+{
+    return Failure::of(Failure::Kind::Refused, step);
+}
+
 // One lock the workstations take while they look at and make the tables.
 constexpr qint64 SchemaLock = 0x53656e766f7261; // "Senvora"
 
-// Where the chosen server's address comes from, as the user is told of it.
-QString chosenOrigin()
+// Where the chosen server's address comes from, as the user is told of it: the variable or the
+// workstation's file, and its name.
+QStringList chosenOrigin()
 {
-    return isOverridden() ? QStringLiteral("متغیر %1").arg(QLatin1String(Variable))
-                          : QStringLiteral("پرونده «%1»").arg(choiceFile());
+    return isOverridden() ? QStringList{QStringLiteral("variable"), QLatin1String(Variable)}
+                          : QStringList{QStringLiteral("file"), choiceFile()};
 }
 
 // The server refused the login itself (the network and the server are fine): told as a
 // password or user the server does not accept, never as a network to check.
-QString refusedLogin(const Address& address, const QSqlDatabase& db, const QString& detail)
+Failure refusedLogin(const Address& address, const QSqlDatabase& db, const QString& detail)
 {
-    const QString user = db.userName().isEmpty() ? QStringLiteral("کاربر سیستم") : db.userName();
-    QString told;
+    QString step;
     if (detail.contains(QLatin1String("no password supplied")))
-        told =
-            QStringLiteral(
-                "سرور پایگاه داده «%1» برای کاربر «%2» گذرواژه می‌خواهد و گذرواژه‌ای "
-                "برای آن در دست نیست. گذرواژه را در صفحه سرور بنویسید و «کار با این سرور» "
-                "را بزنید.")
-                .arg(describe(address), user);
+        step = QStringLiteral("server-password-missing");
     else if (detail.contains(QLatin1String("password authentication failed")))
-        told = QStringLiteral(
-                   "سرور پایگاه داده «%1» گذرواژه کاربر «%2» را نپذیرفت: گذرواژه یا نام کاربر "
-                   "درست نیست. گذرواژه درست را در صفحه سرور بنویسید.")
-                   .arg(describe(address), user);
-    return told.isEmpty() ? told : told + DataFailure::technicalLine(detail);
+        step = QStringLiteral("server-password-refused");
+    if (step.isEmpty())
+        return Failure::none();
+    return Failure::of(Failure::Kind::Refused, step, detail)
+        .naming({describe(address), db.userName()});
 }
 
-QString unreachable(const QSqlDatabase& db, const QString& detail)
+Failure unreachable(const QSqlDatabase& db, const QString& detail)
 {
     Address address;
     address.host = db.hostName();
     address.port = db.port();
     address.database = db.databaseName();
-    if (QString refused = refusedLogin(address, db, detail); !refused.isEmpty())
+    if (Failure refused = refusedLogin(address, db, detail))
         return refused;
-    return DataFailure::serverFailure(
-        QStringLiteral("اتصال به سرور پایگاه داده «%1» برقرار نشد.").arg(describe(address)),
-        detail);
+    return Failure::of(Failure::Kind::Server, QStringLiteral("server-unreachable"), detail)
+        .naming({describe(address)});
 }
 
 bool run(QSqlQuery& query, const QString& statement, QString* error,
@@ -113,19 +112,20 @@ QStringList columnsOf(QSqlDatabase& db, const QString& table)
     return columns;
 }
 
-// Missing tables or columns, described in Persian; empty when the layout is complete.
-QString layoutProblem(QSqlDatabase& db)
+// Missing tables or columns; none when the layout is complete.
+Failure layoutProblem(QSqlDatabase& db)
 {
     for (const TableSchema& table : Schema::serverTables()) {
         const QStringList present = columnsOf(db, table.name);
         if (present.isEmpty())
-            return QStringLiteral("جدول «%1» در پایگاه داده سرور نیست.").arg(table.name);
+            return refusal(QStringLiteral("server-table-missing")).naming({table.name});
         for (const QString& column : table.columns) {
             if (!present.contains(column))
-                return QStringLiteral("ستون «%1» در جدول «%2» سرور نیست.").arg(column, table.name);
+                return refusal(QStringLiteral("server-column-missing"))
+                    .naming({column, table.name});
         }
     }
-    return {};
+    return Failure::none();
 }
 
 // The layout version the server holds: 0 when it has none of our tables, -1 when it holds
@@ -149,47 +149,37 @@ int storedVersion(QSqlDatabase& db, QString* error)
     return query.value(0).toInt();
 }
 
-QString versionProblem(int version)
+Failure versionProblem(int version)
 {
     if (version < 0)
-        return QStringLiteral(
-            "این پایگاه داده جدول‌هایی دارد که این برنامه نساخته است؛ "
-            "برای سنوورا یک پایگاه داده خالی بسازید.");
+        return refusal(QStringLiteral("server-foreign-tables"));
     if (version > Schema::Version)
-        return QStringLiteral(
-                   "پایگاه داده سرور را نسخه تازه‌تری از برنامه ساخته است "
-                   "(نسخه %1 جدول‌ها؛ این برنامه نسخه %2 را می‌شناسد). "
-                   "این ایستگاه را به‌روز کنید.")
-            .arg(version)
-            .arg(Schema::Version);
-    return {};
+        return refusal(QStringLiteral("server-newer-layout"))
+            .naming({QString::number(version), QString::number(Schema::Version)});
+    return Failure::none();
 }
 
-QString buildFailure(int from)
+Failure buildFailure(int from)
 {
     if (from == 0)
-        return QStringLiteral("جدول‌های برنامه روی سرور ساخته نشد.");
-    return QStringLiteral(
-               "جدول‌های برنامه روی سرور از نسخه %1 به نسخه %2 به‌روز نشد؛ "
-               "پایگاه داده همان نسخه %1 مانده است.")
-        .arg(from)
-        .arg(Schema::Version);
+        return refusal(QStringLiteral("server-tables-unmade"));
+    return refusal(QStringLiteral("server-layout-unchanged"))
+        .naming({QString::number(from), QString::number(Schema::Version)});
 }
 
 // Looks at the server's tables under a lock every workstation takes, so that two starting at
 // once on an empty database make the tables once, and an older layout is brought up to ours
-// once, all in one transaction. Empty text when the layout is ours; else the Persian reason,
-// with the driver's words in *detail when the server failed.
-QString prepareLayout(QSqlDatabase& db, QString* detail)
+// once, all in one transaction. None when the layout is ours; else the reason, with the driver's
+// words in *detail when the server failed.
+Failure prepareLayout(QSqlDatabase& db, QString* detail)
 {
-    const QString notRead =
-        QStringLiteral("جدول‌های برنامه روی سرور خوانده نشد.");
+    const Failure notRead = refusal(QStringLiteral("server-tables-unread"));
     if (!db.transaction()) {
         *detail = db.lastError().text();
         return notRead;
     }
     QSqlQuery lock(db);
-    QString reason;
+    Failure reason;
     if (!run(lock, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), detail, {SchemaLock})) {
         reason = notRead;
     } else if (const int version = storedVersion(db, detail); !detail->isEmpty()) {
@@ -200,15 +190,14 @@ QString prepareLayout(QSqlDatabase& db, QString* detail)
     } else {
         reason = versionProblem(version);
     }
-    if (!reason.isEmpty()) {
+    if (reason) {
         db.rollback();
         return reason;
     }
     if (!db.commit()) {
         *detail = db.lastError().text();
         db.rollback();
-        return QStringLiteral(
-            "سرور جدول‌های برنامه را نپذیرفت و چیزی در آن تغییر نکرد.");
+        return refusal(QStringLiteral("server-tables-refused"));
     }
     return layoutProblem(db);
 }
@@ -217,7 +206,7 @@ QString prepareLayout(QSqlDatabase& db, QString* detail)
 
 bool isChosen()
 {
-    return !chosenUri().isEmpty() || (!isOverridden() && !storedProblem().isEmpty());
+    return !chosenUri().isEmpty() || (!isOverridden() && storedProblem().failed());
 }
 
 bool isOverridden()
@@ -241,7 +230,7 @@ struct StoredChoice
     QMutex lock;
     QString folder;
     QString uri;
-    QString problem;
+    Failure problem;
 };
 
 // A URI is a line; anything much longer is not one the panel wrote.
@@ -264,10 +253,8 @@ static StoredChoice& currentChoice()
         const std::optional<QByteArray> bytes =
             SmallFile::read(ProgramPaths::absolute(choiceFile()), ChoiceFileLimit, &choice.problem);
         choice.uri = bytes ? QString::fromUtf8(*bytes).trimmed() : QString();
-        if (!choice.problem.isEmpty())
-            choice.problem = QStringLiteral("انتخاب سرور این ایستگاه خوانده نشد. %1 در صفحه سرور، "
-                                            "سرور یا پرونده محلی را دوباره انتخاب کنید.")
-                                 .arg(choice.problem);
+        if (choice.problem)
+            choice.problem = refusal(QStringLiteral("server-choice-unread")).after(choice.problem);
         choice.folder = folder;
     }
     return choice;
@@ -279,13 +266,13 @@ QString storedUri()
     return currentChoice().uri;
 }
 
-QString storedProblem()
+Failure storedProblem()
 {
     const QMutexLocker locker(&storedChoice().lock);
     return currentChoice().problem;
 }
 
-bool store(const QString& uri, QString* problem)
+bool store(const QString& uri, Failure* problem)
 {
     const QString path = ProgramPaths::absolute(choiceFile());
     QString error;
@@ -294,7 +281,8 @@ bool store(const QString& uri, QString* problem)
                                       : DurableFile::write(path, uri.toUtf8() + '\n', &error);
     if (!stored) {
         *problem =
-            QStringLiteral("انتخاب این ایستگاه در «%1» نوشته نشد. %2").arg(choiceFile(), error);
+            Failure::of(Failure::Kind::Unwritten, QStringLiteral("server-choice-unwritten"), error)
+                .naming({choiceFile()});
         return false;
     }
     if (uri.isEmpty())
@@ -304,27 +292,26 @@ bool store(const QString& uri, QString* problem)
         const QMutexLocker locker(&choice.lock);
         choice.folder = ProgramPaths::folder();
         choice.uri = uri;
-        choice.problem.clear();
+        choice.problem = Failure::none();
     }
     Database::closeAll();
     return true;
 }
 
-QString open(QSqlDatabase& db)
+Failure open(QSqlDatabase& db)
 {
     if (!isOverridden()) {
-        if (QString unread = storedProblem(); !unread.isEmpty())
+        if (Failure unread = storedProblem())
             return unread;
     }
     Address address;
-    QString problem;
+    Failure problem;
     if (!parse(chosenUri(), &address, &problem))
-        return QStringLiteral("نشانی سرور پایگاه داده در %1 درست نیست: %2")
-            .arg(chosenOrigin(), problem);
+        return refusal(QStringLiteral("server-address")).naming(chosenOrigin()).after(problem);
     return open(db, address);
 }
 
-QString open(QSqlDatabase& db, const Address& address)
+Failure open(QSqlDatabase& db, const Address& address)
 {
     QString problem;
     db.setHostName(address.host);
@@ -362,14 +349,14 @@ QString open(QSqlDatabase& db, const Address& address)
           QStringLiteral("SET tcp_user_timeout = %1").arg(StatementSeconds * 1000)})
         settings.exec(statement);
     QString detail;
-    problem = prepareLayout(db, &detail);
-    if (!problem.isEmpty()) {
+    if (const Failure unusable = prepareLayout(db, &detail)) {
         db.close();
-        const QString headline = QStringLiteral("پایگاه داده سرور «%1» قابل استفاده نیست.\n%2")
-                                     .arg(describe(address), problem);
-        return detail.isEmpty() ? headline : DataFailure::serverFailure(headline, detail);
+        return Failure::of(detail.isEmpty() ? Failure::Kind::Refused : Failure::Kind::Server,
+                           QStringLiteral("server-unusable"), detail)
+            .naming({describe(address)})
+            .after(unusable);
     }
-    return {};
+    return Failure::none();
 }
 
 Connection::Connection() : name_(QStringLiteral("senvora-server-") + QUuid::createUuid().toString())

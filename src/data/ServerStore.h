@@ -29,13 +29,13 @@ bool isOverridden();
 QString choiceFile();
 QString storedUri();
 // Why the workstation's choice could not be read (a pipe, a folder or a huge file in its place),
-// naming its file; empty when it was read or there is none. A choice that cannot be read still
+// naming its file; none when it was read or there is none. A choice that cannot be read still
 // counts as a server chosen: the workstation never falls back to its local file unasked.
-QString storedProblem();
+Failure storedProblem();
 // Stores uri (which must hold no password) as the workstation's choice, durably and owner-only;
 // the empty text chooses the local file. The connections are then released, so the next use
-// goes to the chosen store. False with the Persian reason (nothing changed).
-bool store(const QString& uri, QString* problem);
+// goes to the chosen store. False with the reason (nothing changed).
+bool store(const QString& uri, Failure* problem);
 
 // Reading, naming and writing an address: ServerChoice.
 using ServerChoice::describe;
@@ -45,11 +45,11 @@ using ServerChoice::uriOf;
 // Connects db (a QPSQL connection) to the chosen server with bounded waits, and brings its
 // tables to this program's layout (Schema::Version): an empty database is given them, an older
 // layout is upgraded in place, each in one transaction under a lock the workstations share; a
-// newer layout than ours is refused. Empty text when ready, else the Persian reason (the
-// connection is then closed).
-QString open(QSqlDatabase& db);
+// newer layout than ours is refused. None when ready, else the reason (the connection is then
+// closed).
+Failure open(QSqlDatabase& db);
 // The same for the given address.
-QString open(QSqlDatabase& db, const Address& address);
+Failure open(QSqlDatabase& db, const Address& address);
 
 // A private connection to the chosen server, opened as open() does and removed when the object
 // goes; for work that must not share the screens' connection (another thread, a transaction of
@@ -63,14 +63,14 @@ class Connection
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Empty when connected, else the Persian reason.
-    const QString& problem() const { return problem_; }
+    // None when connected, else the reason.
+    const Failure& problem() const { return problem_; }
     QSqlDatabase& db() { return db_; }
 
   private:
     QString name_;
     QSqlDatabase db_;
-    QString problem_;
+    Failure problem_;
 };
 
 } // namespace ServerStore

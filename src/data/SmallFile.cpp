@@ -21,23 +21,22 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-QString notRegular(const QString& path)
+Failure notRegular(const QString& path)
 {
-    return QStringLiteral("«%1» پرونده معمولی نیست (پوشه، لوله یا دستگاه است) و خوانده نشد.")
-        .arg(shown(path));
+    return Failure::of(Failure::Kind::Unreadable, QStringLiteral("small-file-not-regular"))
+        .naming({shown(path)});
 }
 
-QString tooLarge(const QString& path, qint64 maximumSize)
+Failure tooLarge(const QString& path, qint64 maximumSize)
 {
-    return QStringLiteral(
-               "پرونده «%1» بزرگ‌تر از %2 بایت است و خوانده نشد.")
-        .arg(shown(path))
-        .arg(maximumSize);
+    return Failure::of(Failure::Kind::Unreadable, QStringLiteral("small-file-too-large"))
+        .naming({shown(path), QString::number(maximumSize)});
 }
 
-QString unreadable(const QString& path, const QString& reason)
+Failure unreadable(const QString& path, const QString& reason)
 {
-    return QStringLiteral("پرونده «%1» خوانده نشد: %2").arg(shown(path), reason);
+    return Failure::of(Failure::Kind::Unreadable, QStringLiteral("small-file-unread"), reason)
+        .naming({shown(path)});
 }
 
 } // namespace
@@ -52,7 +51,7 @@ QString systemReason()
 }
 
 // Why the file of this status is not read; empty when it is a regular file small enough.
-QString refusal(const struct stat& status, const QString& path, qint64 maximumSize)
+Failure refusal(const struct stat& status, const QString& path, qint64 maximumSize)
 {
     if (!S_ISREG(status.st_mode))
         return notRegular(path);
@@ -83,10 +82,10 @@ std::optional<QByteArray> readUpTo(int fd, qint64 limit)
 
 } // namespace
 
-std::optional<QByteArray> read(const QString& path, qint64 maximumSize, QString* problem)
+std::optional<QByteArray> read(const QString& path, qint64 maximumSize, Failure* problem)
 {
-    QString reason;
-    const auto refuse = [&](const QString& why) -> std::optional<QByteArray> {
+    Failure reason;
+    const auto refuse = [&](const Failure& why) -> std::optional<QByteArray> {
         if (problem)
             *problem = why;
         return std::nullopt;
@@ -98,8 +97,8 @@ std::optional<QByteArray> read(const QString& path, qint64 maximumSize, QString*
     // The type is checked before the open and again on the opened file, which may have been
     // swapped in between.
     if (::stat(name.constData(), &status) != 0)
-        return refuse(errno == ENOENT ? QString() : unreadable(path, systemReason()));
-    if (reason = refusal(status, path, maximumSize); !reason.isEmpty())
+        return refuse(errno == ENOENT ? Failure::none() : unreadable(path, systemReason()));
+    if (reason = refusal(status, path, maximumSize); reason.failed())
         return refuse(reason);
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
@@ -109,7 +108,7 @@ std::optional<QByteArray> read(const QString& path, qint64 maximumSize, QString*
         reason = unreadable(path, systemReason());
     else
         reason = refusal(status, path, maximumSize);
-    if (reason.isEmpty()) {
+    if (!reason.failed()) {
         bytes = readUpTo(fd, maximumSize + 1);
         if (!bytes)
             reason = unreadable(path, systemReason());
@@ -117,21 +116,21 @@ std::optional<QByteArray> read(const QString& path, qint64 maximumSize, QString*
             reason = tooLarge(path, maximumSize);
     }
     ::close(fd);
-    if (!reason.isEmpty())
+    if (reason.failed())
         return refuse(reason);
     if (problem)
-        problem->clear();
+        *problem = Failure::none();
     return bytes;
 }
 #else
-std::optional<QByteArray> read(const QString& path, qint64 maximumSize, QString* problem)
+std::optional<QByteArray> read(const QString& path, qint64 maximumSize, Failure* problem)
 {
     const QFileInfo info(path);
-    QString reason;
+    Failure reason;
     std::optional<QByteArray> bytes;
     QFile file(path);
     if (!info.exists())
-        reason.clear();
+        reason = Failure::none();
     else if (!info.isFile())
         reason = notRegular(path);
     else if (info.size() > maximumSize)
@@ -142,7 +141,7 @@ std::optional<QByteArray> read(const QString& path, qint64 maximumSize, QString*
         reason = unreadable(path, file.errorString());
     else if (bytes->size() > maximumSize)
         reason = tooLarge(path, maximumSize);
-    if (!info.exists() || !reason.isEmpty())
+    if (!info.exists() || reason.failed())
         bytes.reset();
     if (problem)
         *problem = reason;

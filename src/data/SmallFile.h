@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Failure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,9 +12,8 @@
 // name would block it or act), and no more than maximumSize bytes are taken.
 namespace SmallFile {
 
-// The file's bytes. Nothing when it cannot be used: with *problem empty when there is no file at
-// path, else the Persian reason naming it (not a regular file, larger than maximumSize,
-// unreadable).
-std::optional<QByteArray> read(const QString& path, qint64 maximumSize, QString* problem = nullptr);
+// The file's bytes. Nothing when it cannot be used: with *problem none when there is no file at
+// path, else the reason, naming it (not a regular file, larger than maximumSize, unreadable).
+std::optional<QByteArray> read(const QString& path, qint64 maximumSize, Failure* problem = nullptr);
 
 } // namespace SmallFile

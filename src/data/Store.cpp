@@ -6,15 +6,16 @@ namespace Store {
 
 Failure verify()
 {
-    const QString problem = Database::verify();
-    if (problem.isEmpty())
+    const Failure problem = Database::verify();
+    if (!problem)
         return Failure::none();
     // verify() checks the settings file first and stops at the first problem.
-    const bool settings = problem == Database::lastError(Database::File::Settings);
+    const bool settings = Database::lastError(Database::File::Settings).failed();
     const Database::File failed = settings ? Database::File::Settings : Database::File::Subjects;
     return Failure::of(Database::isServer(failed) ? Failure::Kind::Server
                                                   : Failure::Kind::Unreadable,
-                       settings ? QStringLiteral("settings") : QStringLiteral("subjects"), problem);
+                       settings ? QStringLiteral("settings") : QStringLiteral("subjects"))
+        .after(problem);
 }
 
 QString safetyCopyPath(const QString& label, const QDateTime& now)

@@ -17,8 +17,8 @@ inline constexpr int BusyWaitSeconds = 5;
 // Checks the settings file and the subject store as every start does: a missing file is
 // created, one of an earlier version is brought to this program's layout, what an interrupted
 // restore left is removed. On failure the kind is Server when the subjects' server failed and
-// Unreadable otherwise; the step says which ("settings" or "subjects"), and the detail is the
-// Persian description of the first problem, naming its file, as the user is shown it.
+// Unreadable otherwise; the step says which ("settings" or "subjects"), and it follows from the
+// store's first problem, which names its file (ui/StoreWords words it).
 Failure verify();
 
 // A free name in Back/ for a copy of the subject file kept before it is replaced; label says

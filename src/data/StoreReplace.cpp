@@ -87,25 +87,26 @@ FileFailure StoreReplace::check(const QString& trailField, const Pacer& pacer)
     FileFailure noted;
     const auto note = [&, before = liveSubjectCount(),
                        onServer = Database::isServer(Database::File::Subjects)](QSqlDatabase& db) {
-        QString error;
+        Failure error;
         if (onServer && !SubjectHistory::seed(db, &error)) {
-            noted = failed(QStringLiteral("restore-history"), backupPath_, error);
+            noted = failed(QStringLiteral("restore-history"), backupPath_).after(error);
             return error;
         }
         const AuditTrail::Change change{trailField, before, subjectCount(db)};
         if (!AuditTrail::append(db, AuditTrail::Action::Restore, QString(), {change}, &error)) {
-            noted = failed(QStringLiteral("restore-trail"), backupPath_, error);
+            noted = failed(QStringLiteral("restore-trail"), backupPath_).after(error);
             return error;
         }
-        return QString();
+        return Failure::none();
     };
-    const QString refused = SchemaCopy::copySubjects(staged_, rebuilt_, note);
+    const Failure refused = SchemaCopy::copySubjects(staged_, rebuilt_, note);
     removeStaged(staged_);
-    if (refused.isEmpty())
+    if (!refused)
         return {};
     if (noted)
         return noted.within(QStringLiteral("restore-foreign"));
-    return failed(QStringLiteral("restore-foreign"), backupPath_, refused, Failure::Kind::Refused);
+    return failed(QStringLiteral("restore-foreign"), backupPath_, {}, Failure::Kind::Refused)
+        .after(refused);
 }
 
 FileFailure StoreReplace::replace(const QString& safetyCopy, const Pacer& pacer, const Rows& rows)
@@ -117,9 +118,9 @@ FileFailure StoreReplace::replace(const QString& safetyCopy, const Pacer& pacer,
 FileFailure StoreReplace::replaceFile(const QString& safetyCopy, const Pacer& pacer)
 {
     const QString live = Database::absolutePath(Database::File::Subjects);
+    if (Failure held; !Database::release(Database::File::Subjects, &held))
+        return failed(QStringLiteral("restore-release"), live, {}, Failure::Kind::Busy).after(held);
     QString problem;
-    if (!Database::release(Database::File::Subjects, &problem))
-        return failed(QStringLiteral("restore-release"), live, problem, Failure::Kind::Busy);
     Database::closeAll();
     if (QFileInfo::exists(live)) {
         QDir().mkpath(QFileInfo(safetyCopy).absolutePath());

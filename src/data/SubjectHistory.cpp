@@ -74,7 +74,7 @@ void enrolmentMomentFunction(sqlite3_context* context, int, sqlite3_value** valu
     sqlite3_result_text(context, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-bool fail(const QSqlQuery& query, QString* error)
+bool fail(const QSqlQuery& query, Failure* error)
 {
     if (error)
         *error = DataFailure::ofStatement(query);
@@ -111,7 +111,7 @@ QList<AuditTrail::Change> answerChanges(const QStringList& before, const QString
 }
 
 bool insertAdministration(QSqlDatabase& db, const QString& code, int number, const QString& at,
-                          const QStringList& answers, QString* error)
+                          const QStringList& answers, Failure* error)
 {
     QSqlQuery insert(db);
     insert.prepare(
@@ -128,7 +128,7 @@ bool insertAdministration(QSqlDatabase& db, const QString& code, int number, con
 }
 
 bool updateAdministration(QSqlDatabase& db, const QString& code, int number, const QString& at,
-                          const QStringList& answers, QString* error)
+                          const QStringList& answers, Failure* error)
 {
     QStringList assignments{QStringLiteral("\"AdministeredAt\" = ?")};
     for (const QString& column : answerColumns())
@@ -148,7 +148,7 @@ bool updateAdministration(QSqlDatabase& db, const QString& code, int number, con
 // a save of the same subject by another workstation is waited for here, and every read after it
 // sees that save whole (the answers and the administration they made), never one without the
 // other.
-bool lockAnswerRows(QSqlDatabase& db, const QString& code, QString* error)
+bool lockAnswerRows(QSqlDatabase& db, const QString& code, Failure* error)
 {
     QSqlQuery lock(db);
     lock.prepare(QStringLiteral("UPDATE %1 SET \"Code\" = \"Code\" WHERE \"Code\" = ?")
@@ -187,11 +187,12 @@ QDateTime enrolmentMoment(const QString& date, const QString& time, const QDateT
     return moment.isValid() ? moment : QDateTime(day, QTime(12, 0));
 }
 
-bool seed(QSqlDatabase& db, QString* error)
+bool seed(QSqlDatabase& db, Failure* error)
 {
     sqlite3* native = Database::sqliteHandle(db.driver());
     if (!native) {
-        *error = QStringLiteral("not an SQLite connection");
+        *error =
+            Failure::words(Failure::Kind::Unwritten, QStringLiteral("not an SQLite connection"));
         return false;
     }
     static thread_local QDateTime fallback;
@@ -234,13 +235,13 @@ SubjectDetails subjectDetails(const QString& code)
 }
 
 bool recordDetails(const QString& action, const QString& code, const SubjectDetails& before,
-                   QString* error)
+                   Failure* error)
 {
     return AuditTrail::append(
         action, code, AuditTrail::changes(detailColumns(), before, subjectDetails(code)), error);
 }
 
-QList<Administration> administrations(const QString& code, QString* error)
+QList<Administration> administrations(const QString& code, Failure* error)
 {
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     QList<Administration> all;
@@ -281,7 +282,7 @@ struct Latest
     QStringList answers;
 };
 
-bool readLatest(QSqlDatabase& db, const QString& code, Latest* latest, QString* error)
+bool readLatest(QSqlDatabase& db, const QString& code, Latest* latest, Failure* error)
 {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("SELECT \"Number\", %1 FROM \"%2\" WHERE \"Code\" = ? "
@@ -302,7 +303,7 @@ bool readLatest(QSqlDatabase& db, const QString& code, Latest* latest, QString* 
 // had no answer yet), or become administration 1; a new moment is at. Each changed answer goes
 // to the audit trail.
 bool correctLatest(QSqlDatabase& db, const QString& code, const QStringList& answers,
-                   const Latest& latest, const QString& at, QString* error)
+                   const Latest& latest, const QString& at, Failure* error)
 {
     const QList<AuditTrail::Change> changes = answerChanges(latest.answers, answers);
     if (!latest.exists) {
@@ -329,7 +330,7 @@ bool correctLatest(QSqlDatabase& db, const QString& code, const QStringList& ans
 
 } // namespace
 
-bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& now, QString* error)
+bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& now, Failure* error)
 {
     if (kind != SaveKind::Retest)
         return true; // a correction changes the latest administration itself
@@ -353,7 +354,7 @@ bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& 
     return correctLatest(db, code, stored, latest, at, error);
 }
 
-bool recordAnswers(const QString& code, SaveKind kind, const QDateTime& now, QString* error)
+bool recordAnswers(const QString& code, SaveKind kind, const QDateTime& now, Failure* error)
 {
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     bool hasAnswerRow = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Failure.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -43,11 +45,11 @@ QDateTime enrolmentMoment(const QString& date, const QString& time, const QDateT
 // Gives every subject that has answers but no administration its administration 1 from its
 // Answer row, dated from its enrolment (or, when that date is unreadable, from now). One
 // statement over the code index; false with SQLite's reason when it fails.
-bool seed(QSqlDatabase& db, QString* error);
+bool seed(QSqlDatabase& db, Failure* error);
 
 // The subject's administrations in their order; empty when there are none or reading failed
 // (error then says why).
-QList<Administration> administrations(const QString& code, QString* error = nullptr);
+QList<Administration> administrations(const QString& code, Failure* error = nullptr);
 
 // The subject's details (the IDE row's columns, in the schema's order) as they stand now.
 using SubjectDetails = QStringList;
@@ -55,7 +57,7 @@ SubjectDetails subjectDetails(const QString& code);
 // Writes to the audit trail each detail that differs from before, as the given action
 // (subject-edit; enrolment, with no details before).
 bool recordDetails(const QString& action, const QString& code, const SubjectDetails& before,
-                   QString* error);
+                   Failure* error);
 
 // Before a save of the test screen writes the subject's Answer row: a retest, which replaces
 // the answers there, first makes them an administration if they are not one, so that the
@@ -66,12 +68,12 @@ bool recordDetails(const QString& action, const QString& code, const SubjectDeta
 // nothing: it changes the latest administration itself. False with the reason when a read or a
 // write fails.
 bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& now,
-                           QString* error);
+                           Failure* error);
 
 // Records the answers the subject's Answer row now holds, after the test screen saved it:
 // a retest adds the next administration dated now; a correction updates the latest one (an
 // administration without any answer yet is dated now), or adds administration 1. Each changed
 // answer is written to the audit trail. False with the reason when a write fails.
-bool recordAnswers(const QString& code, SaveKind kind, const QDateTime& now, QString* error);
+bool recordAnswers(const QString& code, SaveKind kind, const QDateTime& now, Failure* error);
 
 } // namespace SubjectHistory

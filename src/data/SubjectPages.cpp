@@ -16,11 +16,9 @@ constexpr Database::File file = Database::File::Subjects;
 
 const QString ReadStep = QStringLiteral("read-subjects");
 
-Failure failureOf(const QString& detail)
+Failure failureOf(const Failure& cause)
 {
-    return Failure::of(DataFailure::isBusy(detail) ? Failure::Kind::Busy
-                                                   : Failure::Kind::Unreadable,
-                       ReadStep, detail);
+    return DataFailure::within(Failure::Kind::Unreadable, ReadStep, cause);
 }
 
 // The distinct values of an indexed column in ascending order, found by stepping from one value
@@ -69,10 +67,9 @@ Rows::~Rows() = default;
 
 Failure Rows::attempt(const std::function<bool()>& steps) const
 {
-    DataFailure::Collector failures;
-    if (steps() && !failures.failed())
+    if (steps())
         return Failure::none();
-    return failureOf(failures.message());
+    return failureOf(records_->lastError());
 }
 
 Failure Rows::showAll()

@@ -2,7 +2,6 @@
 
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "data/SubjectHistory.h"
@@ -15,17 +14,6 @@ namespace {
 const QString SaveStep = QStringLiteral("save-test-session");
 const QString ReadStep = QStringLiteral("read-subject");
 
-// The reasons the store's parts gave, one a line.
-QString reasons(const DataFailure::Collector& failures, const QString& problem)
-{
-    QStringList lines;
-    for (const QString& line : {failures.message(), problem}) {
-        if (!line.isEmpty())
-            lines << line;
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
 // The IDE row's columns, as the schema names them.
 QStringList detailColumns()
 {
@@ -36,25 +24,30 @@ QStringList detailColumns()
     return {};
 }
 
-Failure unreadable(const DataFailure::Collector& failures)
+Failure unreadable(const RecordSet& records)
 {
-    return Failure::of(Failure::Kind::Unreadable, ReadStep, failures.message());
+    return Failure::of(Failure::Kind::Unreadable, ReadStep).after(records.lastError());
 }
 
 // Writes values into the subject's first row of table (the row the screens show); the columns
 // alwaysWritten even when they hold these values already. A subject without such a row has
-// nothing to write.
+// nothing to write. False with why in *failed.
 bool writeRow(const QString& table, const QString& code, const QHash<QString, QString>& values,
-              const QStringList& alwaysWritten)
+              const QStringList& alwaysWritten, Failure* failed)
 {
     RecordSet row(Database::File::Subjects, table);
-    if (!row.setFilter(SubjectColumn::Code, code))
+    if (!row.setFilter(SubjectColumn::Code, code)) {
+        *failed = row.lastError();
         return false;
+    }
     if (row.bof())
         return true;
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         row.setField(it.key(), it.value());
-    return row.commitRow(alwaysWritten);
+    if (row.commitRow(alwaysWritten))
+        return true;
+    *failed = row.lastError();
+    return false;
 }
 
 QHash<QString, QString> answerValues(const Save& save)
@@ -66,12 +59,12 @@ QHash<QString, QString> answerValues(const Save& save)
 }
 
 // The details that changed and their lines of the trail.
-bool writeDetails(const Save& save, const SubjectHistory::SubjectDetails& before, QString* problem)
+bool writeDetails(const Save& save, const SubjectHistory::SubjectDetails& before, Failure* problem)
 {
     if (!save.withDetails)
         return true;
     return (save.changedDetails.isEmpty() ||
-            writeRow(TableName::Subjects, save.code, save.changedDetails, {})) &&
+            writeRow(TableName::Subjects, save.code, save.changedDetails, {}, problem)) &&
            SubjectHistory::recordDetails(AuditTrail::Action::SubjectEdit, save.code, before,
                                          problem);
 }
@@ -80,20 +73,20 @@ bool writeDetails(const Save& save, const SubjectHistory::SubjectDetails& before
 
 Failure checkReadable()
 {
-    DataFailure::Collector failures;
     RecordSet answers(Database::File::Subjects, TableName::Answers);
     RecordSet subjects(Database::File::Subjects, TableName::Subjects);
-    if (answers.refresh() && subjects.refresh())
-        return Failure::none();
-    return unreadable(failures);
+    if (!answers.refresh())
+        return unreadable(answers);
+    if (!subjects.refresh())
+        return unreadable(subjects);
+    return Failure::none();
 }
 
 Failure find(const QString& typedCode, const QStringList& answerColumns, Subject* subject)
 {
-    DataFailure::Collector failures;
     RecordSet answers(Database::File::Subjects, TableName::Answers);
     if (!answers.setCodeFilter(typedCode))
-        return unreadable(failures);
+        return unreadable(answers);
     if (answers.bof())
         return Failure::of(Failure::Kind::NotFound, ReadStep);
     subject->code = answers.filterValue();
@@ -101,7 +94,7 @@ Failure find(const QString& typedCode, const QStringList& answerColumns, Subject
     subject->answers = answers.fields(answerColumns);
     RecordSet details(Database::File::Subjects, TableName::Subjects);
     if (!details.setFilter(SubjectColumn::Code, subject->code))
-        return unreadable(failures);
+        return unreadable(details);
     subject->details.clear();
     for (const QString& column : detailColumns())
         subject->details.insert(column, details.field(column));
@@ -112,10 +105,10 @@ Failure save(const Save& save)
 {
     const SubjectHistory::SaveKind kind =
         save.retest ? SubjectHistory::SaveKind::Retest : SubjectHistory::SaveKind::Correction;
-    DataFailure::Collector failures;
-    QString problem;
+    Failure problem;
     {
         Transaction transaction(Database::File::Subjects);
+        problem = transaction.failure();
         // Nothing more is asked of a server that did not begin the save: each question would
         // wait for it again.
         const SubjectHistory::SubjectDetails before =
@@ -123,13 +116,16 @@ Failure save(const Save& save)
                                                        : SubjectHistory::SubjectDetails();
         if (transaction.isActive() &&
             SubjectHistory::keepAnswersBeforeSave(save.code, kind, save.now, &problem) &&
-            writeRow(TableName::Answers, save.code, answerValues(save), save.answerColumns) &&
+            writeRow(TableName::Answers, save.code, answerValues(save), save.answerColumns,
+                     &problem) &&
             writeDetails(save, before, &problem) &&
-            SubjectHistory::recordAnswers(save.code, kind, save.now, &problem) &&
-            transaction.commit())
-            return Failure::none();
+            SubjectHistory::recordAnswers(save.code, kind, save.now, &problem)) {
+            if (transaction.commit())
+                return Failure::none();
+            problem = transaction.failure();
+        }
     }
-    return Failure::of(Failure::Kind::Unwritten, SaveStep, reasons(failures, problem));
+    return Failure::of(Failure::Kind::Unwritten, SaveStep).after(problem);
 }
 
 } // namespace TestSessionStore

@@ -1,7 +1,5 @@
 #include "data/Transaction.h"
 
-#include "data/DataFailure.h"
-#include "data/Dialect.h"
 #include "data/RecordSet.h"
 
 #include <QSqlError>
@@ -21,11 +19,9 @@ Transaction::Transaction(Database::File file) : file_(file)
     active_ = connected && db.transaction();
     if (!active_) {
         Database::noteFailure(file_, db.lastError());
-        DataFailure::report(!connected ? Database::lastError(file_)
-                                       : SqlDialect::of(file_).beginFailureText(
-                                             QStringLiteral("ذخیره اطلاعات در «%1» آغاز نشد.")
-                                                 .arg(Database::shownName(file_)),
-                                             db.lastError().text()));
+        failure_ = !connected ? Database::lastError(file_)
+                              : Database::failureOf(file_, Failure::Kind::Unwritten, BeginStep,
+                                                    db.lastError().text());
         return;
     }
     current().insert(file_, this);
@@ -82,8 +78,6 @@ bool Transaction::commit()
     Database::noteFailure(file_, db.lastError());
     db.rollback();
     rollBack();
-    const QString headline =
-        QStringLiteral("ذخیره اطلاعات در «%1» انجام نشد").arg(Database::shownName(file_));
-    DataFailure::report(SqlDialect::of(file_).commitFailureText(headline, error));
+    failure_ = Database::failureOf(file_, Failure::Kind::Unwritten, CommitStep, error);
     return false;
 }

@@ -23,6 +23,11 @@ class Transaction
 
     bool isActive() const { return active_; }
     bool commit();
+    // Why the transaction did not begin, or why its commit failed; none otherwise.
+    const Failure& failure() const { return failure_; }
+
+    static inline const QString BeginStep = QStringLiteral("store-begin");
+    static inline const QString CommitStep = QStringLiteral("store-commit");
 
     // Called by a record set before it writes its row.
     static void noteCommit(RecordSet* records);
@@ -43,5 +48,6 @@ class Transaction
 
     Database::File file_;
     bool active_ = false;
+    Failure failure_;
     QList<Undo> undo_;
 };

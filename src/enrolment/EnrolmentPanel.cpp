@@ -3,10 +3,10 @@
 #include "actions/Enrolment.h"
 #include "calendar/SolarHijriDate.h"
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/DigitKeys.h"
+#include "ui/FailureText.h"
 #include "ui/Notice.h"
 #include "ui/TimedMessage.h"
 #include "ui/Twips.h"
@@ -307,8 +307,7 @@ void EnrolmentPanel::tellFailure(const Failure& failure)
             : QStringLiteral(
                   "ثبت آزمودنی انجام نشد و هیچ اطلاعاتی از او ذخیره نشد. اطلاعات "
                   "وارد شده روی صفحه باقی است و می‌توانید دوباره ذخیره کنید.");
-    DataFailure::show(failure.detail.isEmpty() ? headline
-                                               : headline + QLatin1Char('\n') + failure.detail);
+    FailureText::showDetail(headline, failure);
 }
 
 // The hidden boxes of the subject just enrolled: its first name and its code.

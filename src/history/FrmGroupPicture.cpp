@@ -7,6 +7,7 @@
 #include "ui/Accessible.h"
 #include "ui/ModalRun.h"
 #include "ui/Notice.h"
+#include "ui/StoreWords.h"
 
 #include <QChart>
 #include <QChartView>
@@ -84,9 +85,10 @@ FrmGroupPicture::FrmGroupPicture(const Questionnaire& scale, QWidget* parent)
 
 bool FrmGroupPicture::showGroup(const QString& group)
 {
-    QString error;
+    Failure error;
     if (!GroupStatistics::of(scale_, group, &statistics_, &error)) {
-        Notice::warn(this, QStringLiteral("تصویر گروه خوانده نشد.\n%1").arg(error));
+        Notice::warn(this,
+                     QStringLiteral("تصویر گروه خوانده نشد.\n%1").arg(StoreWords::told(error)));
         return false;
     }
     group_ = group;

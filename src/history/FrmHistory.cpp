@@ -10,6 +10,7 @@
 #include "ui/Accessible.h"
 #include "ui/ModalRun.h"
 #include "ui/Notice.h"
+#include "ui/StoreWords.h"
 
 #include <QChart>
 #include <QChartView>
@@ -136,13 +137,14 @@ void FrmHistory::buildTrailTab()
 
 bool FrmHistory::showSubject(const QString& code)
 {
-    QString error;
+    Failure error;
     code_ = code;
     administrations_ = SubjectHistory::administrations(code, &error);
     const QList<AuditTrail::Entry> trail =
-        error.isEmpty() ? AuditTrail::entries(code, &error) : QList<AuditTrail::Entry>();
-    if (!error.isEmpty()) {
-        Notice::warn(this, QStringLiteral("سابقه آزمودنی خوانده نشد.\n%1").arg(error));
+        error ? QList<AuditTrail::Entry>() : AuditTrail::entries(code, &error);
+    if (error) {
+        Notice::warn(this,
+                     QStringLiteral("سابقه آزمودنی خوانده نشد.\n%1").arg(StoreWords::told(error)));
         return false;
     }
     name_ = subjectName(code);

@@ -4,6 +4,7 @@
 #include "ui/Accessible.h"
 #include "ui/ModalRun.h"
 #include "ui/Notice.h"
+#include "ui/StoreWords.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -104,13 +105,14 @@ bool RegistryTrailModel::appendPage(QString* error)
 {
     if (complete_)
         return true;
-    QString problem;
-    const QList<AuditTrail::Entry> page = AuditTrail::latest(oldestId_, PageSize, &problem);
-    complete_ = page.size() < PageSize || !problem.isEmpty();
+    Failure failed;
+    const QList<AuditTrail::Entry> page = AuditTrail::latest(oldestId_, PageSize, &failed);
+    const QString problem = StoreWords::told(failed);
+    complete_ = page.size() < PageSize || failed;
     if (error)
         *error = problem;
     if (page.isEmpty())
-        return problem.isEmpty();
+        return !failed;
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
     for (const AuditTrail::Entry& entry : page)

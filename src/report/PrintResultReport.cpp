@@ -6,6 +6,7 @@
 #include "report/ReportDestination.h"
 #include "report/ReportProgress.h"
 #include "ui/Notice.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QImage>
@@ -37,7 +38,7 @@ QString printOnto(QWidget* owner, ReportDestination& destination, LatestResults&
     if (const Failure failure = rows.failure())
         return QStringLiteral(
                    "نتیجه‌ها از پایگاه داده خوانده نشد.\n") +
-               failure.detail;
+               StoreWords::reason(failure);
     QPainter painter;
     if (!destination.begin(painter))
         return destination.error();

@@ -1,7 +1,7 @@
 #include "ui/ExportText.h"
 
 #include "actions/Export.h"
-#include "data/DataFailure.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,10 +30,10 @@ QString persian(const Failure& failure, const QString& target)
                               "باشد.")
             .arg(suffixOf(target));
     if (step == ExportCursor::ConnectStep)
-        return failure.detail; // the store's own account of the server it could not reach
+        return StoreWords::reason(failure); // the store's own account of the server
     if (step == ExportCursor::ReadStep)
         return failure.kind == Failure::Kind::Server
-                   ? DataFailure::serverFailure(
+                   ? StoreWords::serverFailure(
                          QStringLiteral(
                              "آزمودنی‌ها از سرور «%1» خوانده نشد.")
                              .arg(ExportCursor::storeName()),

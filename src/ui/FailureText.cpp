@@ -1,7 +1,7 @@
 #include "ui/FailureText.h"
 
-#include "data/DataFailure.h"
 #include "ui/DataFailureBox.h"
+#include "ui/StoreWords.h"
 
 namespace FailureText {
 
@@ -13,7 +13,8 @@ QString meaning(const Failure& failure)
     case Failure::Kind::None:
         return {};
     case Failure::Kind::Server:
-        return DataFailure::serverFailure(QString(), failure.detail).trimmed();
+        return failure.cause ? StoreWords::reason(failure)
+                             : StoreWords::serverFailure(QString(), failure.detail).trimmed();
     case Failure::Kind::DuplicateCode:
         return QStringLiteral("آزمودنی دیگری با همین کد ثبت شده است.");
     case Failure::Kind::NotFound:
@@ -22,9 +23,9 @@ QString meaning(const Failure& failure)
     case Failure::Kind::Unreadable:
     case Failure::Kind::Unwritten:
     case Failure::Kind::Refused:
-        return failure.detail;
+        return StoreWords::reason(failure);
     }
-    return failure.detail;
+    return StoreWords::reason(failure);
 }
 
 } // namespace
@@ -34,20 +35,20 @@ QString words(const QString& headline, const Failure& failure)
     const QString text = meaning(failure);
     if (failure.kind == Failure::Kind::Unwritten || failure.kind == Failure::Kind::Server ||
         failure.kind == Failure::Kind::Busy)
-        return DataFailure::unsaved(headline, text);
+        return StoreWords::unsaved(headline, text);
     return text.isEmpty() ? headline : headline + QLatin1Char('\n') + text;
 }
 
 void show(const QString& headline, const Failure& failure)
 {
-    DataFailure::show(words(headline, failure));
+    DataFailureBox::show(words(headline, failure));
 }
 
 // Scoring and results.
 void showDetail(const QString& headline, const Failure& failure)
 {
-    DataFailure::show(failure.detail.isEmpty() ? headline
-                                               : headline + QLatin1Char('\n') + failure.detail);
+    const QString reason = StoreWords::reason(failure);
+    DataFailureBox::show(reason.isEmpty() ? headline : headline + QLatin1Char('\n') + reason);
 }
 
 } // namespace FailureText
@@ -57,7 +58,7 @@ namespace FailureText {
 
 void showRead(const Failure& failure)
 {
-    DataFailure::show(failure.detail);
+    DataFailureBox::show(StoreWords::reason(failure));
 }
 
 QString settingUnsaved(const QString& headline, const Failure& failure)
@@ -65,7 +66,7 @@ QString settingUnsaved(const QString& headline, const Failure& failure)
     const QString reason =
         failure.kind == Failure::Kind::Refused
             ? QStringLiteral("ردیف تنظیمات در «%1» پیدا نشد.").arg(failure.detail)
-            : failure.detail;
+            : StoreWords::reason(failure);
     return headline + QLatin1Char('\n') + reason;
 }
 

@@ -23,8 +23,8 @@ void showDetail(const QString& headline, const Failure& failure);
 // Failures of the settings and of the enrolment's reads.
 namespace FailureText {
 
-// A failed read whose detail the store already worded for the user (the record sets' words),
-// shown as it is, in the box of failed reads and writes.
+// A failed read told as the store tells the failure it follows from (StoreWords), nothing added,
+// in the box of failed reads and writes.
 void showRead(const Failure& failure);
 
 // A setting that was not stored: the headline, then why (no settings row in the named store, or

@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "support/ForeignFile.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,12 +64,12 @@ void TestBackupRestore::backupRestoresTheSameRowsAndTrail()
 {
     TestHome home;
     enrolSeveral(QStringLiteral("S"), 30);
-    QString error;
+    Failure error;
     QVERIFY2(AuditTrail::append(
                  AuditTrail::Action::SubjectEdit, QStringLiteral("S1"),
                  {{QStringLiteral("FName"), QStringLiteral("علی"), QStringLiteral("O'Neil \"x\"")}},
                  &error),
-             qPrintable(error));
+             qPrintable(StoreWords::told(error)));
     const QString backupFile = home.file(QStringLiteral("kept.mdbB"));
     QList<qint64> told;
     Backup backup(backupFile);

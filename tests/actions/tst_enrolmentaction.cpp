@@ -4,6 +4,7 @@
 #include "data/Database.h"
 #include "data/EnrolmentStore.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QtTest>
 
@@ -192,7 +193,7 @@ void TestEnrolmentAction::failedWriteLeavesNothingHalfWritten()
     const Enrolment::Outcome outcome = Enrolment::save(subject());
     QCOMPARE(outcome.failure.kind, Failure::Kind::Unwritten);
     QCOMPARE(outcome.failure.step, QStringLiteral("enrol"));
-    QVERIFY(!outcome.failure.detail.isEmpty());
+    QVERIFY(!StoreWords::reason(outcome.failure).isEmpty());
     QCOMPARE(storedRows(), before);
 
     // Once the store takes writes again, the same subject is enrolled, once.

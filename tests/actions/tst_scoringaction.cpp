@@ -3,6 +3,7 @@
 #include "data/Columns.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QtTest>
 
@@ -205,8 +206,8 @@ void TestScoringAction::failedWriteLeavesNothingHalfWritten()
     QVERIFY(outcome.failure);
     QVERIFY(outcome.failure.kind == Failure::Kind::Unwritten ||
             outcome.failure.kind == Failure::Kind::Server);
-    QVERIFY2(outcome.failure.detail.contains(QStringLiteral("refused")),
-             qPrintable(outcome.failure.detail));
+    QVERIFY2(StoreWords::reason(outcome.failure).contains(QStringLiteral("refused")),
+             qPrintable(StoreWords::reason(outcome.failure)));
     QCOMPARE(outcome.score, 11); // counted, not stored
     QCOMPARE(stored(QStringLiteral("S1"), ResultColumn::Score), QStringLiteral("3"));
     QCOMPARE(stored(QStringLiteral("S1"), ResultColumn::Comment), QStringLiteral("stale"));

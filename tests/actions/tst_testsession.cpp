@@ -7,6 +7,7 @@
 #include "data/SubjectHistory.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QtTest>
 
@@ -218,7 +219,8 @@ void TestTestSession::failedSaveLeavesNothingHalfWritten()
     Fixture::refuseWrites(Database::File::Subjects, table, event);
     const Failure failure = session.saveAll();
     QCOMPARE(failure.kind, Failure::Kind::Unwritten);
-    QVERIFY2(failure.detail.contains(QLatin1String("refused")), qPrintable(failure.detail));
+    QVERIFY2(StoreWords::reason(failure).contains(QLatin1String("refused")),
+             qPrintable(StoreWords::reason(failure)));
     const Stored unchanged = Stored::of(code);
     QCOMPARE(unchanged.answerRow, before.answerRow);
     QCOMPARE(unchanged.administrations.size(), before.administrations.size());

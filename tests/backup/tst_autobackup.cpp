@@ -4,6 +4,7 @@
 #include "calendar/SolarHijriDate.h"
 #include "data/Database.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -63,7 +64,7 @@ class TestAutoBackup : public QObject
     static bool plantSnapshots(const QList<QDate>& days)
     {
         const QDate made(2000, 1, 3);
-        if (Database::verify() != QString() ||
+        if (StoreWords::told(Database::verify()) != QString() ||
             AutoBackup::runAtStart(QDateTime(made, QTime(9, 0))) != QString() ||
             !QFile::rename(pathOf(made), QStringLiteral("model.mdbB")))
             return false;
@@ -252,7 +253,7 @@ void TestAutoBackup::prunesOnlyItsOwnSnapshots()
 void TestAutoBackup::clockSetAheadThenBackKeepsTheHistory()
 {
     TestHome home;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     QList<QDate> ahead;
     for (int day = 1; day <= 3; ++day) {
         ahead << QDate(2036, 12, day);

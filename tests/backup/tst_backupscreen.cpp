@@ -7,6 +7,7 @@
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 #include "ui/ApplicationEnd.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -119,7 +120,7 @@ class TestBackupScreen : public QObject
     // confirmed subject.
     static bool copyOfLive(const QString& to)
     {
-        QString busy;
+        Failure busy;
         return Database::release(Database::File::Subjects, &busy) &&
                CopyFileInBlocks(live(), to) == 1;
     }
@@ -276,7 +277,7 @@ void TestBackupScreen::backupOntoAnExistingFile()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     TestHome home;
-    QVERIFY(Database::verify().isEmpty());
+    QVERIFY(StoreWords::told(Database::verify()).isEmpty());
     const QString target = home.file(QStringLiteral("old.mdbB"));
     const QByteArray longer(QFileInfo(live()).size() + 5000, 'o');
     {
@@ -309,7 +310,7 @@ void TestBackupScreen::backupOntoAnExistingFile()
 void TestBackupScreen::failedBackupIsToldOverTheScreen()
 {
     TestHome home;
-    QVERIFY(Database::verify().isEmpty());
+    QVERIFY(StoreWords::told(Database::verify()).isEmpty());
     const QString target = home.file(QStringLiteral("missing/out.mdbB"));
     Frmbackup screen;
     screen.show();
@@ -437,7 +438,7 @@ void TestBackupScreen::refusedRestoreLeavesTheLiveDatabase()
     }
     if (kind == QLatin1String("settings")) {
         QFile::remove(chosen);
-        QVERIFY(Database::verify().isEmpty());
+        QVERIFY(StoreWords::told(Database::verify()).isEmpty());
         QVERIFY(QFile::copy(Database::absolutePath(Database::File::Settings), chosen));
     }
     if (kind == QLatin1String("integer codes")) {
@@ -559,7 +560,8 @@ void TestBackupScreen::foreignRestoreBringsInRowsOnly()
 void TestBackupScreen::backupHoldsWhatTheLogHeld()
 {
     TestHome home;
-    QVERIFY(Database::verify().isEmpty()); // our connection is open before the other's
+    QVERIFY(StoreWords::told(Database::verify())
+                .isEmpty()); // our connection is open before the other's
     QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "other");
     other.setDatabaseName(live());
     QVERIFY(other.open());

@@ -2,6 +2,7 @@
 #include "data/Columns.h"
 #include "data/Database.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -100,7 +101,7 @@ void TestClinicSettings::refusedWriteChangesNothing()
     QSignalSpy changed(&settings, &ClinicSettings::changed);
     const Failure failure = settings.storeTheme(QStringLiteral("5"));
     QCOMPARE(int(failure.kind), kind);
-    QVERIFY(!failure.detail.isEmpty());
+    QVERIFY(!StoreWords::reason(failure).isEmpty());
     QCOMPARE(settings.theme(), rowMissing ? QString() : QStringLiteral("1"));
     QCOMPARE(Fixture::setting(SettingsColumn::Theme), rowMissing ? QString() : QStringLiteral("1"));
     QCOMPARE(changed.size(), rowMissing ? 1 : 0); // the row's loss itself, read back

@@ -8,6 +8,7 @@
 #include "data/DurableFile.h"
 #include "report/ReportDestination.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QPainter>
@@ -68,7 +69,7 @@ void TestDurableFile::everyPlacedFileIsDurable()
     }
     DurableFile::setTrace([&steps](const QString& step) { steps << step; });
     if (action == QLatin1String("create")) {
-        QCOMPARE(Database::verify(), QString());
+        QCOMPARE(StoreWords::told(Database::verify()), QString());
         targets << Database::absolutePath(Database::File::Settings) << live;
     } else if (action == QLatin1String("backup")) {
         const QString target = home.file(QStringLiteral("out.mdbB"));

@@ -10,6 +10,7 @@
 #include "data/Schema.h"
 #include "data/SchemaCopy.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -176,7 +177,7 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion()
     placeFiles(subjectSchema, settingsSchema, version);
     if (QTest::currentTestFailed())
         return;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     {
         QSqlDatabase subjects = Database::connection(Database::File::Subjects);
         QSqlDatabase settings = Database::connection(Database::File::Settings);
@@ -218,7 +219,7 @@ void TestMigrations::aLaterProgramsFileIsRefused()
                Migrations::latest() + 1);
     const QString path = Database::absolutePath(Database::File::Subjects);
     const QByteArray before = bytesOf(path);
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     QVERIFY2(problem.contains(QStringLiteral("نسخه تازه‌تری از برنامه")),
              qPrintable(problem));
     QVERIFY(problem.contains(Database::relativePath(Database::File::Settings)) ||
@@ -234,7 +235,7 @@ void TestMigrations::anOldBackupIsBroughtInAtTheLatestVersion()
     const QString backup = home.file(QStringLiteral("old.mdbB"));
     QVERIFY(run(backup, firstSubjectTables() + SubjectRows));
     const QString target = home.file(QStringLiteral("brought-in.mdb"));
-    QCOMPARE(SchemaCopy::copySubjects(backup, target), QString());
+    QCOMPARE(StoreWords::told(SchemaCopy::copySubjects(backup, target)), QString());
     QCOMPARE(userVersion(target), Migrations::latest());
     ScopedConnection copy(target, Database::Access::ReadOnly);
     QVERIFY(SchemaCopy::matches(copy.db(), Schema::subjectTables()));

@@ -2,6 +2,7 @@
 #include "data/RecordSet.h"
 #include "data/Transaction.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -78,7 +79,7 @@ void TestRecordSet::refusesDamagedFileAndLeavesItAlone()
     damaged.write(content);
     damaged.close();
 
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     QVERIFY2(problem.contains(file), qPrintable(problem));
     QVERIFY(damaged.open(QIODevice::ReadOnly));
     QCOMPARE(damaged.readAll(), content);
@@ -90,13 +91,13 @@ void TestRecordSet::refusesFoldersAndForeignDatabases()
         QSKIP("the subject file is not used when the subjects live on a server");
     TestHome home;
     QVERIFY(QDir().mkpath(home.file(QStringLiteral("DBM/DB2.mdb"))));
-    QVERIFY(Database::verify().contains(QStringLiteral("DBM/DB2.mdb")));
+    QVERIFY(StoreWords::told(Database::verify()).contains(QStringLiteral("DBM/DB2.mdb")));
     QVERIFY(QFileInfo(home.file(QStringLiteral("DBM/DB2.mdb"))).isDir());
 
     QVERIFY(QDir().rmdir(home.file(QStringLiteral("DBM/DB2.mdb"))));
     QVERIFY(QFile::copy(Database::absolutePath(Database::File::Settings),
                         home.file(QStringLiteral("DBM/DB2.mdb"))));
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     QVERIFY2(problem.contains(QStringLiteral("IDE")), qPrintable(problem));
 }
 
@@ -107,7 +108,7 @@ void TestRecordSet::aFileInPlaceOfTheFolderIsReported()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.write("not a folder");
     blocker.close();
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     QVERIFY2(problem.contains(QStringLiteral("DBM/DB.mdb")), qPrintable(problem));
     QVERIFY(QFileInfo(home.file(QStringLiteral("DBM"))).isFile());
 }
@@ -122,13 +123,13 @@ void TestRecordSet::unreadableFileAndReadOnlyFolderAreReported()
     QVERIFY(QDir().mkpath(home.file(QStringLiteral("DBM"))));
     QVERIFY(QFile::setPermissions(home.file(QStringLiteral("DBM")),
                                   QFile::ReadOwner | QFile::ExeOwner));
-    QVERIFY(Database::verify().contains(QStringLiteral("DBM/DB.mdb")));
+    QVERIFY(StoreWords::told(Database::verify()).contains(QStringLiteral("DBM/DB.mdb")));
     QVERIFY(QFile::setPermissions(home.file(QStringLiteral("DBM")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QVERIFY(Database::verify().isEmpty());
+    QVERIFY(StoreWords::told(Database::verify()).isEmpty());
     Database::closeAll();
     QVERIFY(QFile::setPermissions(home.file(QStringLiteral("DBM/DB2.mdb")), QFile::WriteOwner));
-    QVERIFY(Database::verify().contains(QStringLiteral("DBM/DB2.mdb")));
+    QVERIFY(StoreWords::told(Database::verify()).contains(QStringLiteral("DBM/DB2.mdb")));
 }
 
 void TestRecordSet::filterMatchesExactTextOnly_data()

@@ -6,6 +6,7 @@
 #include "data/Store.h"
 #include "support/ForeignFile.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -82,7 +83,7 @@ void TestSubjectFile::handPlacedFile()
         QVERIFY(QFile::copy(made + QStringLiteral("-wal"), live() + QStringLiteral("-wal")));
     const QByteArray original = bytesOf(live());
 
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     if (outcome == QLatin1String("refused")) {
         QVERIFY2(problem.contains(QStringLiteral("DBM/DB2.mdb")), qPrintable(problem));
         QVERIFY2(problem.contains(QStringLiteral("000")) || problem.contains(QStringLiteral("«0»")),
@@ -117,7 +118,7 @@ void TestSubjectFile::handPlacedFile()
 void TestSubjectFile::leftoversGoAtTheStart()
 {
     TestHome home;
-    QVERIFY(Database::verify().isEmpty());
+    QVERIFY(StoreWords::told(Database::verify()).isEmpty());
     Database::closeAll();
     QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Back")));
     const QStringList leftovers{"DBM/DB2.mdb.restore",
@@ -132,7 +133,7 @@ void TestSubjectFile::leftoversGoAtTheStart()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("patients");
     }
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     Database::closeAll();
     QCOMPARE(filesIn(home.file(QStringLiteral("DBM"))), QStringList({"DB.mdb", "DB2.mdb"}));
     QCOMPARE(filesIn(home.file(QStringLiteral("Back"))), QStringList{"kept.mdbB"});
@@ -187,7 +188,8 @@ void TestSubjectFile::startNamesTheFileThatCannotBeUsed()
     const Failure failed = Store::verify();
     QCOMPARE(failed.kind, Failure::Kind::Unreadable);
     QCOMPARE(failed.step, step);
-    QVERIFY2(failed.detail.contains(Database::relativePath(which)), qPrintable(failed.detail));
+    const QString told = StoreWords::reason(failed);
+    QVERIFY2(told.contains(Database::relativePath(which)), qPrintable(told));
     Database::closeAll();
 }
 

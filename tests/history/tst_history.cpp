@@ -23,6 +23,7 @@
 #include "support/TestSupport.h"
 #include "testscreen/FrmTest.h"
 #include "ui/ApplicationEnd.h"
+#include "ui/StoreWords.h"
 
 #include <QAbstractButton>
 #include <QChart>
@@ -102,7 +103,7 @@ void enrolAnswered(const QString& code, const QString& answers, const QString& g
     Fixture::enrol({.code = code, .group = group, .answers = answers});
     if (!Database::isServer(Database::File::Subjects)) {
         Database::closeAll();
-        QCOMPARE(Database::verify(), QString());
+        QCOMPARE(StoreWords::told(Database::verify()), QString());
         return;
     }
     if (answers.trimmed().isEmpty())
@@ -137,9 +138,9 @@ void writeAsAnotherProgram(const QString& sql)
         QSqlDatabase other =
             QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("another program"));
         ServerStore::Address address;
-        QString problem;
+        Failure problem;
         QVERIFY2(ServerStore::parse(ServerStore::chosenUri(), &address, &problem),
-                 qPrintable(problem));
+                 qPrintable(StoreWords::told(problem)));
         other.setHostName(address.host);
         if (address.port > 0)
             other.setPort(address.port);
@@ -382,7 +383,7 @@ void TestHistory::retestKeepsAnswersAnotherProgramWrote()
     QFETCH(QString, trailed);
     TestHome home;
     enrolAnswered(QStringLiteral("W1"), before);
-    QCOMPARE(Database::verify(), QString()); // the file is open from here on
+    QCOMPARE(StoreWords::told(Database::verify()), QString()); // the file is open from here on
     const QString foreign = QStringLiteral("010101010101010");
     writeAsAnotherProgram(setAnswers(QStringLiteral("W1"), foreign));
     {
@@ -422,10 +423,10 @@ void TestHistory::groupReportPrintsTheRetestsScore()
         test.button("Command5")->click();
     }
     GroupStatistics statistics;
-    QString error;
+    Failure error;
     QVERIFY2(
         GroupStatistics::of(Questionnaires::standard(), QStringLiteral("B"), &statistics, &error),
-        qPrintable(error));
+        qPrintable(StoreWords::told(error)));
     QCOMPARE(statistics.count, 1);
     QCOMPARE(statistics.mean, 2.0);
 
@@ -596,7 +597,7 @@ void TestHistory::historyFromTheScoringScreenAndTheCodeFinder()
 void TestHistory::groupPicture()
 {
     TestHome home;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     const Questionnaire& scale = Questionnaires::standard();
     const QStringList answersA{complete, QStringLiteral("000000000000000"),
                                QStringLiteral("111111111111111")};
@@ -658,7 +659,7 @@ void TestHistory::groupPicture()
     QVERIFY(nonWhitePixels(histogram, histogram.rect()) > 2000);
 
     GroupStatistics all;
-    QString error;
+    Failure error;
     QVERIFY(GroupStatistics::of(Questionnaires::standard(), QString(), &all, &error));
     QCOMPARE(all.count, 4);
     QCOMPARE(all.incomplete, 1);
@@ -671,7 +672,7 @@ void TestHistory::groupPicture()
 void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
 {
     TestHome home;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     const Questionnaire& scale = Questionnaires::standard();
     const QStringList plain{complete, QStringLiteral("000000000000000"),
                             QStringLiteral("111111111111111"), QStringLiteral("1 0 1 0 1    01"),
@@ -711,8 +712,9 @@ void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
         }
         QVERIFY(count >= 1 && incomplete == 4);
         GroupStatistics statistics;
-        QString error;
-        QVERIFY2(GroupStatistics::of(scale, group, &statistics, &error), qPrintable(error));
+        Failure error;
+        QVERIFY2(GroupStatistics::of(scale, group, &statistics, &error),
+                 qPrintable(StoreWords::told(error)));
         QCOMPARE(statistics.count, count);
         QCOMPARE(statistics.incomplete, incomplete);
         QCOMPARE(statistics.perScore, expected);
@@ -724,15 +726,15 @@ void TestHistory::groupStatisticsScoreEveryRowByTheScaleRule()
 void TestHistory::registryTrailShowsARestoreAndHostileTexts()
 {
     TestHome home;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     const QString code = QStringLiteral("<b>X'1</b>&amp;Z");
     const AuditTrail::Change hostile{QStringLiteral("'; DROP TABLE AuditTrail; --"),
                                      QStringLiteral("%_\\ \u202Eلا\u200Dیک\n🙂\t\"'"),
                                      QString(10000, QChar(u'ی'))};
     Fixture::enrol({.code = code});
-    QString error;
+    Failure error;
     QVERIFY2(AuditTrail::append(AuditTrail::Action::SubjectEdit, code, {hostile}, &error),
-             qPrintable(error));
+             qPrintable(StoreWords::told(error)));
     const QString backup = home.file(QStringLiteral("kept.mdbB"));
     QCOMPARE(onBackupScreen("Text1", backup, "VisualButtonEx2", {QMessageBox::Ok}),
              QStringLiteral("نسخه پشتيبان تهيه گرديد"));
@@ -780,7 +782,7 @@ void TestHistory::registryTrailShowsARestoreAndHostileTexts()
 void TestHistory::registryTrailReadsPageByPageNewestFirst()
 {
     TestHome home;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     const int total = 2 * RegistryTrailModel::PageSize + 37;
     stored(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
                           "WHERE i < %1) INSERT INTO \"AuditTrail\" (\"At\", \"User\", \"Host\", "

@@ -10,6 +10,7 @@
 #include "data/SubjectHistory.h"
 #include "support/ForeignFile.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -168,7 +169,7 @@ void TestHistorySeed::oldFileIsSeededOnce()
     const QString live = Database::absolutePath(Database::File::Subjects);
     QCOMPARE(makeOldFile(live, oldRegistry()), QString());
     const QDateTime before = QDateTime::currentDateTime();
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     Database::closeAll();
     // Made in place: no rebuild, nothing kept in Back/.
     QCOMPARE(QDir(home.file(QStringLiteral("Back"))).entryList(QDir::Files), QStringList());
@@ -178,7 +179,7 @@ void TestHistorySeed::oldFileIsSeededOnce()
     // gets its administration.
     QVERIFY(
         peek(live, QStringLiteral("UPDATE Answer SET [1] = '1' WHERE Code = 'EMPTY'")).isEmpty());
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     Database::closeAll();
     QCOMPARE(peek(live, QStringLiteral("SELECT count(*) FROM Administration")), QStringList{"5"});
     QCOMPARE(peek(live, QStringLiteral("SELECT Number || [1] FROM Administration WHERE Code = "
@@ -189,14 +190,14 @@ void TestHistorySeed::oldFileIsSeededOnce()
 void TestHistorySeed::oldBackupRestoredIsSeeded()
 {
     TestHome home;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     Fixture::enrol({.code = QStringLiteral("LIVE"), .answers = QStringLiteral("1")});
     const QString backup = home.file(QStringLiteral("old.mdbB"));
     QCOMPARE(makeOldFile(backup, oldRegistry()), QString());
     const QDateTime before = QDateTime::currentDateTime();
     const SubjectRestore::Outcome outcome = SubjectRestore::place(backup, before);
     QVERIFY2(outcome.placed, qPrintable(outcome.problem));
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     Database::closeAll();
     checkSeeded(before);
 }

@@ -19,6 +19,7 @@
 #include "questionnaire/Questionnaires.h"
 #include "support/RegistryCheck.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -250,7 +251,7 @@ void checkDatabase(const QString& home, const QString& logPath, Findings& findin
 // write-ahead log or its index), Back/ no partial copy.
 void checkStrayFiles(const QString& home, Findings& findings)
 {
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     Database::closeAll();
     if (!problem.isEmpty())
         findings.details << QStringLiteral("start refused: ") + problem;
@@ -324,7 +325,8 @@ void TestCrashSafety::killedAtRandomMomentsLosesNothing()
                 findings.kills, findings.partialSubjects, findings.lostConfirmedActions,
                 findings.integrity ? "ok" : "bad");
     QVERIFY2(findings.details.isEmpty(), qPrintable(findings.details.join(QLatin1Char('\n'))));
-    QVERIFY2(Database::verify().isEmpty(), "the application must start on the database afterwards");
+    QVERIFY2(StoreWords::told(Database::verify()).isEmpty(),
+             "the application must start on the database afterwards");
     QVERIFY(Fixture::rowCount(QStringLiteral("IDE")) > 0);
 }
 

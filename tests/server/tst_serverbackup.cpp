@@ -12,6 +12,7 @@
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 #include "ui/ApplicationEnd.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 #include <QSqlError>
@@ -82,10 +83,10 @@ void enrolHostileSubjects()
                  "\"1\", \"2\") SELECT \"Code\", 1, '2026-12-01T10:00:00+03:30', \"1\", "
                  "\"2\" FROM \"Answer\"")),
              qPrintable(administrations.lastError().text()));
-    QString error;
+    Failure error;
     QVERIFY2(AuditTrail::append(AuditTrail::Action::SubjectEdit, QStringLiteral("H1"),
                                 {{QStringLiteral("FName"), hostile[0], hostile[1]}}, &error),
-             qPrintable(error));
+             qPrintable(StoreWords::told(error)));
 }
 
 QList<ModalDriver::Box> onBackupScreen(const char* pathBox, const QString& path, const char* button,

@@ -6,13 +6,13 @@
 #include "app/Frm1.h"
 #include "appearance/ClinicPanel.h"
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/Migrations.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "data/ServerStore.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -48,9 +48,9 @@ class RawServer
     RawServer()
     {
         ServerStore::Address address;
-        QString problem;
+        Failure problem;
         if (!ServerStore::parse(ServerStore::chosenUri(), &address, &problem))
-            qFatal("%s", qPrintable(problem));
+            qFatal("%s", qPrintable(StoreWords::told(problem)));
         db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name());
         db_.setHostName(address.host);
         db_.setDatabaseName(address.database);
@@ -203,7 +203,7 @@ void TestServerLayout::anOlderLayoutIsUpgradedInPlace()
              QStringList{QString::number(layout)});
     setLocalClinic(QStringLiteral("کلینیک مهر"), QStringLiteral("تهران، خیابان آزادی"));
 
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     QCOMPARE(server.values(QStringLiteral("SELECT version FROM \"SenvoraSchema\"")),
              QStringList{QString::number(Schema::Version)});
     QCOMPARE(server.values(QStringLiteral("SELECT concat_ws('|', \"Name\", \"Adress\") FROM "
@@ -221,7 +221,7 @@ void TestServerLayout::anOlderLayoutIsUpgradedInPlace()
     // Later starts, of this workstation or another, change nothing more.
     Database::closeAll();
     setLocalClinic(QStringLiteral("نام دیگر"), QString());
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     QCOMPARE(server.values(QStringLiteral("SELECT concat_ws('|', \"Name\", \"Adress\") FROM "
                                           "\"Clinic\"")),
              QStringList{clinic});
@@ -247,14 +247,14 @@ void TestServerLayout::aFailedUpgradeLeavesVersionOne()
                         "FOR EACH ROW EXECUTE FUNCTION refuse()")}));
     const QStringList before = server.subjectRows();
 
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     const QStringList lines = problem.split(QLatin1Char('\n'));
     QVERIFY2(lines.first().startsWith(QStringLiteral("پایگاه داده سرور")), qPrintable(problem));
     QVERIFY2(
         problem.contains(QStringLiteral("از نسخه 1 به نسخه %1 به‌روز نشد")
                              .arg(Schema::Version)),
         qPrintable(problem));
-    QVERIFY2(lines.last().startsWith(DataFailure::TechnicalDetail) &&
+    QVERIFY2(lines.last().startsWith(StoreWords::TechnicalDetail) &&
                  lines.last().contains(QLatin1String("version row is read-only")),
              qPrintable(problem));
     QVERIFY(!Database::connection(Database::File::Subjects).isOpen());
@@ -265,7 +265,7 @@ void TestServerLayout::aFailedUpgradeLeavesVersionOne()
 
     QVERIFY(server.run({QStringLiteral("DROP TRIGGER refuse ON \"SenvoraSchema\"")}));
     Database::closeAll();
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     QCOMPARE(server.values(QStringLiteral("SELECT version FROM \"SenvoraSchema\"")),
              QStringList{QString::number(Schema::Version)});
     QCOMPARE(server.subjectRows(), before);
@@ -287,7 +287,7 @@ void TestServerLayout::twoWorkstationsUpgradingAtOnce()
     for (int i = 0; i < stations; ++i) {
         threads << QThread::create([&problems, i] {
             ServerStore::Connection connection;
-            problems[i] = connection.problem();
+            problems[i] = StoreWords::told(connection.problem());
         });
         threads.last()->start();
     }
@@ -352,7 +352,7 @@ void TestServerLayout::serverFailuresTellWhatToDoBeforeTheDriversWords()
     nowhere.database = QStringLiteral("senvora");
     nowhere.user = QStringLiteral("clinic");
     ServerStore::Connection connection(nowhere);
-    const QStringList lines = connection.problem().split(QLatin1Char('\n'));
+    const QStringList lines = StoreWords::told(connection.problem()).split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
     QCOMPARE(
         lines[0],
@@ -360,7 +360,7 @@ void TestServerLayout::serverFailuresTellWhatToDoBeforeTheDriversWords()
     QVERIFY(
         lines[1].contains(QStringLiteral("هیچ تغییری نیمه‌کاره ثبت نشد")));
     QVERIFY(lines[1].contains(QStringLiteral("دوباره تلاش کنید")));
-    QVERIFY2(lines[2].startsWith(DataFailure::TechnicalDetail) &&
+    QVERIFY2(lines[2].startsWith(StoreWords::TechnicalDetail) &&
                  lines[2].contains(QLatin1String("senvora-no-server-here")),
              qPrintable(lines[2]));
 
@@ -376,15 +376,13 @@ void TestServerLayout::serverFailuresTellWhatToDoBeforeTheDriversWords()
         QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
                        "datname = '%1' AND pid <> pg_backend_pid()")
             .arg(own.value(0).toString())));
-    {
-        DataFailure::Collector shownNowhere;
-        QVERIFY(!subjects.refresh());
-    }
-    const QStringList told = subjects.lastError().split(QLatin1Char('\n'));
+    QVERIFY(!subjects.refresh());
+    const QString words = StoreWords::told(subjects.lastError());
+    const QStringList told = words.split(QLatin1Char('\n'));
     QVERIFY2(told.size() >= 3 && told.first().startsWith(QStringLiteral("خواندن اطلاعات از")) &&
                  told[1].contains(QStringLiteral("دوباره تلاش کنید")) &&
-                 told.last().startsWith(DataFailure::TechnicalDetail),
-             qPrintable(subjects.lastError()));
+                 told.last().startsWith(StoreWords::TechnicalDetail),
+             qPrintable(words));
     QVERIFY(subjects.refresh()); // the next action connects anew
 }
 

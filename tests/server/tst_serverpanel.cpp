@@ -3,7 +3,6 @@
 
 #include "app/Frm1.h"
 #include "appearance/ThemeFiles.h"
-#include "data/DataFailure.h"
 #include "data/Database.h"
 #include "data/PasswordFile.h"
 #include "data/ServerStore.h"
@@ -12,6 +11,7 @@
 #include "support/OwnCluster.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -198,8 +198,9 @@ void TestServerPanel::thePasswordGoesFirstAndEveryOtherByteStays()
     const QString pgpass = user.file(QStringLiteral(".pgpass"));
     if (before != "<none>")
         writeFile(pgpass, before);
-    QString problem;
-    QVERIFY2(PasswordFile::remember(passwordServer(), &problem), qPrintable(problem));
+    Failure problem;
+    QVERIFY2(PasswordFile::remember(passwordServer(), &problem),
+             qPrintable(StoreWords::told(problem)));
     QCOMPARE(contentOf(pgpass), "db.example:5432:senvora:clinic:n\\:e\\\\w\n" + kept);
     QCOMPARE(othersMay(pgpass), QFile::Permissions());
 }
@@ -234,8 +235,9 @@ void TestServerPanel::aPasswordOrFileThatCannotBeKeptIsRefused()
         writeFile(pgpass, before);
     ServerStore::Address address = passwordServer();
     address.password = password;
-    QString problem;
-    QVERIFY(!PasswordFile::remember(address, &problem));
+    Failure refused;
+    QVERIFY(!PasswordFile::remember(address, &refused));
+    const QString problem = StoreWords::told(refused);
     QVERIFY2(problem.contains(file == QLatin1String("file") ? QStringLiteral("شکست سطر") : pgpass),
              qPrintable(problem));
     const QFileInfo after(pgpass);
@@ -253,8 +255,9 @@ void TestServerPanel::theFileNamedByPgpassfileIsTheOneWritten()
     const QString named = user.file(QStringLiteral("clinic-passwords"));
     qputenv("PGPASSFILE", QFile::encodeName(named));
     QCOMPARE(PasswordFile::path(), named);
-    QString problem;
-    QVERIFY2(PasswordFile::remember(passwordServer(), &problem), qPrintable(problem));
+    Failure problem;
+    QVERIFY2(PasswordFile::remember(passwordServer(), &problem),
+             qPrintable(StoreWords::told(problem)));
     QVERIFY(contentOf(named).startsWith("db.example:5432:senvora:clinic:"));
     QVERIFY(!QFile::exists(user.file(QStringLiteral(".pgpass"))));
 }
@@ -324,7 +327,7 @@ void TestServerPanel::theWorkstationLogsInWithTheSavedPassword()
         ServerStore::Address withoutPassword = server;
         withoutPassword.password.clear();
         ServerStore::Connection direct(withoutPassword);
-        QCOMPARE(direct.problem(), QString());
+        QCOMPARE(StoreWords::told(direct.problem()), QString());
     }
 
     // Back to the local file; then the same with PGPASSFILE naming the file.
@@ -378,7 +381,7 @@ void TestServerPanel::everyMessageIsShownWhole()
     Database::closeAll();
     QVERIFY2(note.contains(QLatin1String(ServerStore::Variable)), qPrintable(note));
     QVERIFY2(withNote.isEmpty(), qPrintable(withNote.join('\n')));
-    QVERIFY2(unreachable.contains(DataFailure::TechnicalDetail), qPrintable(unreachable));
+    QVERIFY2(unreachable.contains(StoreWords::TechnicalDetail), qPrintable(unreachable));
     QVERIFY2(withFailure.isEmpty(), qPrintable(withFailure.join('\n')));
 }
 
@@ -443,9 +446,9 @@ void TestServerPanel::switchesToTheServerAndBack()
     TemporaryHome user;
     const QByteArray chosenByVariable = qgetenv(ServerStore::Variable);
     ServerStore::Address server;
-    QString problem;
+    Failure problem;
     QVERIFY2(ServerStore::parse(QString::fromUtf8(chosenByVariable), &server, &problem),
-             qPrintable(problem));
+             qPrintable(StoreWords::told(problem)));
     server.password = QStringLiteral("s:e\\cr et");
     qputenv(ServerStore::Variable, QByteArray()); // the workstation's own choice counts
     Database::closeAll();
@@ -487,7 +490,7 @@ void TestServerPanel::switchesToTheServerAndBack()
     QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("ONSERVER")}));
     {
         ServerStore::Connection direct(server);
-        QCOMPARE(direct.problem(), QString());
+        QCOMPARE(StoreWords::told(direct.problem()), QString());
         QSqlQuery query(direct.db());
         QVERIFY(query.exec(QStringLiteral("SELECT string_agg(\"Code\", ',') FROM \"IDE\"")) &&
                 query.next());

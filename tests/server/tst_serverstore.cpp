@@ -13,6 +13,7 @@
 #include "support/RegistryCheck.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -107,13 +108,13 @@ void TestServerStore::readsConnectionUris()
 {
     QFETCH(QString, uri);
     ServerStore::Address address;
-    QString problem;
+    Failure problem;
     QFETCH(QString, host);
     QFETCH(int, port);
     QFETCH(QString, database);
     QFETCH(QString, user);
     QFETCH(QString, password);
-    QVERIFY2(ServerStore::parse(uri, &address, &problem), qPrintable(problem));
+    QVERIFY2(ServerStore::parse(uri, &address, &problem), qPrintable(StoreWords::told(problem)));
     QCOMPARE(address.host, host);
     QCOMPARE(address.port, port);
     QCOMPARE(address.database, database);
@@ -144,8 +145,8 @@ void TestServerStore::refusesWhatIsNotAUri()
     QFETCH(QString, uri);
     QFETCH(bool, byVariable);
     ServerStore::Address address;
-    QString problem;
-    QVERIFY(!ServerStore::parse(uri, &address, &problem));
+    Failure refused;
+    QVERIFY(!ServerStore::parse(uri, &address, &refused));
     const QByteArray previous = qgetenv(ServerStore::Variable);
     TestHome home;
     QDir().mkpath(QStringLiteral("DBM"));
@@ -158,7 +159,7 @@ void TestServerStore::refusesWhatIsNotAUri()
         file.write(uri.toUtf8() + '\n');
     }
     Database::closeAll();
-    problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     qputenv(ServerStore::Variable, previous);
     Database::closeAll();
     const QString variable = QLatin1String(ServerStore::Variable);
@@ -197,7 +198,7 @@ void TestServerStore::anUnreadableChoiceIsToldAndNeverWaitedOn()
     }
     Database::closeAll();
     const Failure failed = Store::verify();
-    const QString problem = failed.detail;
+    const QString problem = StoreWords::reason(failed);
     QCOMPARE(failed.kind, Failure::Kind::Server);
     QCOMPARE(failed.step, QStringLiteral("subjects"));
     const bool onServer = Database::isServer(Database::File::Subjects);
@@ -207,8 +208,8 @@ void TestServerStore::anUnreadableChoiceIsToldAndNeverWaitedOn()
     QVERIFY(onServer);
     QVERIFY(!localMade);
     if (kind != QLatin1String("folder")) {
-        QString stored;
-        QVERIFY2(ServerStore::store(QString(), &stored), qPrintable(stored));
+        Failure stored;
+        QVERIFY2(ServerStore::store(QString(), &stored), qPrintable(StoreWords::told(stored)));
         QVERIFY(!Database::isServer(Database::File::Subjects));
     }
     qputenv(ServerStore::Variable, previous);
@@ -220,17 +221,17 @@ void TestServerStore::makesTheTablesOnceAndRefusesANewerLayout()
     if (!TestServerDatabase::wanted())
         QSKIP(onClusterOnly);
     TestHome home;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     QCOMPARE(storeValue(QStringLiteral("SELECT count(*) FROM \"SenvoraSchema\"")),
              QStringLiteral("1"));
     Fixture::enrol({.code = QStringLiteral("K1")});
     Database::closeAll();
-    QCOMPARE(Database::verify(), QString()); // a second start keeps what is there
+    QCOMPARE(StoreWords::told(Database::verify()), QString()); // a second start keeps what is there
     QCOMPARE(Fixture::rowCount(QStringLiteral("IDE")), 1);
 
     storeValue(QStringLiteral("UPDATE \"SenvoraSchema\" SET version = 99 RETURNING version"));
     Database::closeAll();
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     QVERIFY2(problem.contains(QStringLiteral("نسخه تازه‌تری")), qPrintable(problem));
     QVERIFY(problem.contains(QStringLiteral("99")));
 }
@@ -249,7 +250,7 @@ void TestServerStore::refusesADatabaseWithTablesOfAnotherProgram()
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     QVERIFY2(problem.contains(QStringLiteral("این برنامه نساخته است")), qPrintable(problem));
     QVERIFY(!Database::connection(Database::File::Subjects).isOpen());
     Database::closeAll();
@@ -337,7 +338,7 @@ void TestServerStore::workstationsRacingOverTheSameSubjects()
     if (!TestServerDatabase::wanted())
         QSKIP(onClusterOnly);
     TestHome home;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     QStringList codes;
     for (int i = 0; i < RaceCodes; ++i)
         codes << QStringLiteral("R%1").arg(i);
@@ -600,8 +601,9 @@ void TestServerStore::aSessionEndedInTheMiddleOfASaveWritesNothing()
     TestHome home;
     Fixture::enrol({.code = QStringLiteral("T1")});
     ServerStore::Address address;
-    QString problem;
-    QVERIFY2(ServerStore::parse(ServerStore::chosenUri(), &address, &problem), qPrintable(problem));
+    Failure problem;
+    QVERIFY2(ServerStore::parse(ServerStore::chosenUri(), &address, &problem),
+             qPrintable(StoreWords::told(problem)));
     Frm1 window;
     window.show();
     const QString answers = QStringLiteral("111000111000111");

@@ -45,9 +45,9 @@ bool TestServerDatabase::administer(const QString& statement)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         ServerStore::Address address;
-        QString problem;
+        Failure problem;
         if (!ServerStore::parse(uriOf(QStringLiteral("postgres")), &address, &problem))
-            qFatal("the test cluster's address is not read: %s", qPrintable(problem));
+            qFatal("the test cluster's address is not read: %s", qPrintable(problem.step));
         db.setHostName(address.host); // a socket folder, or 127.0.0.1 of a cluster on TCP
         if (address.port > 0)
             db.setPort(address.port);
