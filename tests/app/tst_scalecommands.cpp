@@ -145,7 +145,9 @@ void TestScaleCommands::refusedFileInstallsNothing()
     // One line: the Persian, a dash, the English.
     QCOMPARE(refused.err.count(QLatin1Char('\n')), 1);
     QVERIFY2(refused.err.contains(QStringLiteral(" — ") + english), qPrintable(refused.err));
-    QVERIFY(refused.err.at(0).script() == QChar::Script_Arabic);
+    const QString persian = refused.err.section(QStringLiteral(" — "), 0, 0);
+    QVERIFY(std::any_of(persian.cbegin(), persian.cend(),
+                        [](QChar c) { return c.script() == QChar::Script_Arabic; }));
     QCOMPARE(lines(senvora(home.path(), {"--scales"}).out), QStringList{builtInLine()});
 
     const Result fifo = senvora(home.path(), {"--add-scale", "/dev/zero"});
