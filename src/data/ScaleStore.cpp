@@ -114,6 +114,14 @@ DefinitionProblem conflict(const Questionnaire& scale, const QString& checksum)
                                  scale.id + QLatin1Char(' ') + scale.version);
 }
 
+// A write that did not happen, with the store's words.
+Failure unwritten(const QString& detail)
+{
+    return failed(Database::isServer(Database::File::Subjects) ? Failure::Kind::Server
+                                                               : Failure::Kind::Unwritten,
+                  InstallStep, detail);
+}
+
 QString now()
 {
     const QDateTime moment = QDateTime::currentDateTime();
@@ -160,9 +168,7 @@ Failure install(const Questionnaire& scale, DefinitionProblem* refused, bool* al
     DataFailure::Collector failures;
     Transaction transaction(Database::File::Subjects);
     if (!transaction.isActive())
-        return failed(Database::isServer(Database::File::Subjects) ? Failure::Kind::Server
-                                                                   : Failure::Kind::Unwritten,
-                      InstallStep, failures.message());
+        return unwritten(failures.message());
     QSqlQuery query(db);
     if (!exec(query,
               SqlText::Select{{SqlText::quoted(Checksum)},
@@ -185,9 +191,7 @@ Failure install(const Questionnaire& scale, DefinitionProblem* refused, bool* al
               {scale.id, scale.version, scale.checksum, definition, 1, now()}))
         return ofQuery(query, Failure::Kind::Unwritten, InstallStep);
     if (!transaction.commit())
-        return failed(Database::isServer(Database::File::Subjects) ? Failure::Kind::Server
-                                                                   : Failure::Kind::Unwritten,
-                      InstallStep, failures.message());
+        return unwritten(failures.message());
     return Failure::none();
 }
 

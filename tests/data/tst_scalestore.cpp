@@ -1,4 +1,5 @@
 #include "data/Columns.h"
+#include "data/GroupStatistics.h"
 #include "data/ScaleStore.h"
 #include "questionnaire/Questionnaires.h"
 #include "questionnaire/ScaleDefinition.h"
@@ -18,6 +19,7 @@ class TestScaleStore : public QObject
     void builtInScaleIsNotInstalledAgain();
     void registryOffersWhatIsSwitchedOn();
     void refusedWriteInstallsNothing();
+    void groupFiguresOfAScaleScoringAboveItsItemCount();
 };
 
 namespace {
@@ -154,6 +156,23 @@ void TestScaleStore::refusedWriteInstallsNothing()
     QVERIFY(!failed.detail.isEmpty());
     Fixture::allowWrites(Database::File::Subjects, TableName::Scales);
     QCOMPARE(Fixture::rowCount(TableName::Scales), 0);
+}
+
+// Nine items of values 0 to 3 score up to 27: every score has its place in the figures.
+void TestScaleStore::groupFiguresOfAScaleScoringAboveItsItemCount()
+{
+    TestHome home;
+    const Questionnaire four = fixture(QStringLiteral("fourpoint9.json"));
+    Fixture::enrol({QStringLiteral("H1"), {}, {}, {}, QStringLiteral("333333333")});
+    Fixture::enrol({QStringLiteral("H2"), {}, {}, {}, QStringLiteral("000300000")});
+    GroupStatistics figures;
+    QString error;
+    QVERIFY(GroupStatistics::of(four, QString(), &figures, &error));
+    QCOMPARE(figures.count, 2);
+    QCOMPARE(figures.perScore.size(), 28);
+    QCOMPARE(figures.perScore.at(24), 1); // item 4 in reverse: 8 × 3 + 0
+    QCOMPARE(figures.perScore.at(0), 1);
+    QCOMPARE(figures.perBand, (QList<int>{1, 0, 0, 0, 1}));
 }
 
 QTEST_MAIN(TestScaleStore)
