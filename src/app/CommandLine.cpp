@@ -138,6 +138,44 @@ Request exportRequest(const QCommandLineParser& parser, const ExportOptions& opt
     return request;
 }
 
+struct ScaleOptions
+{
+    QCommandLineOption list{QStringLiteral("scales"),
+                            QStringLiteral("Lists the installed scales, one per line: id, version, "
+                                           "items and title, separated by tabs.")};
+    QCommandLineOption show{QStringLiteral("show-scale"),
+                            QStringLiteral("Prints the definition of scale ID (JSON)."),
+                            QStringLiteral("ID")};
+    QCommandLineOption add{QStringLiteral("add-scale"),
+                           QStringLiteral("Installs a scale from FILE: Senvora's scale format or a "
+                                          "FHIR R4 Questionnaire (JSON)."),
+                           QStringLiteral("FILE")};
+};
+
+ScaleOptions addScaleOptions(QCommandLineParser& parser)
+{
+    ScaleOptions options;
+    parser.addOptions({options.list, options.show, options.add});
+    return options;
+}
+
+// --scales, --show-scale or --add-scale; Run when none is given.
+Request scaleRequest(const QCommandLineParser& parser, const ScaleOptions& options)
+{
+    Request request{Action::Scale, {}};
+    if (parser.isSet(options.add)) {
+        const QString file = parser.value(options.add);
+        request.scaleCommand = ScaleCommands::Command::Add;
+        request.scaleArgument = file.isEmpty() ? file : QFileInfo(file).absoluteFilePath();
+    } else if (parser.isSet(options.show)) {
+        request.scaleCommand = ScaleCommands::Command::Show;
+        request.scaleArgument = parser.value(options.show);
+    } else if (!parser.isSet(options.list)) {
+        return {};
+    }
+    return request;
+}
+
 void print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes =
@@ -169,6 +207,7 @@ Request read(const QStringList& arguments, const QString& version)
     parser.addOption(help);
     parser.addOption(showVersion);
     const ExportOptions exporting = addExportOptions(parser);
+    const ScaleOptions scales = addScaleOptions(parser);
     const bool understood = parser.parse(arguments) && parser.positionalArguments().isEmpty();
     if (parser.isSet(help)) {
         // Qt names the program in the usage line only when an application object exists.
@@ -178,12 +217,14 @@ Request read(const QStringList& arguments, const QString& version)
     if (parser.isSet(showVersion))
         return {Action::ShowVersion, QStringLiteral("Senvora ") + version};
     if (!understood) {
-        Request refusal{Action::Refuse,
-                        refusalOf(parser, arguments,
-                                  {exporting.file, exporting.group, exporting.from, exporting.to})};
+        Request refusal{Action::Refuse, refusalOf(parser, arguments,
+                                                  {exporting.file, exporting.group, exporting.from,
+                                                   exporting.to, scales.show, scales.add})};
         refusal.mayBeQt = namesQtOption(arguments.mid(1));
         return refusal;
     }
+    if (const Request scale = scaleRequest(parser, scales); scale.action != Action::Run)
+        return scale;
     return exportRequest(parser, exporting);
 }
 
@@ -221,6 +262,8 @@ int answer(const Request& request)
         return 2;
     case Action::Export:
         return ExportCommand::run(request.exportOptions);
+    case Action::Scale:
+        return ScaleCommands::run(request.scaleCommand, request.scaleArgument);
     case Action::Run:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ExportCommand.h"
+#include "app/ScaleCommands.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,13 +17,22 @@ enum class Action
     ShowVersion, // print the version and stop
     Refuse,      // an option or argument that is not ours: say so and stop
     Export,      // write the export file with no display and stop
+    Scale,       // list, show or install scales with no display and stop
 };
+
+// Whether the action works on the program folder with no display.
+inline bool isHeadless(Action action)
+{
+    return action == Action::Export || action == Action::Scale;
+}
 
 struct Request
 {
     Action action = Action::Run;
     QString text; // what to print for every action but Run and Export
     ExportCommand::Options exportOptions = {};
+    ScaleCommands::Command scaleCommand = ScaleCommands::Command::List;
+    QString scaleArgument = {}; // the id shown, or the absolute path of the file installed
     // A refusal that names one of Qt's own options (-platform, -style, …): only the
     // application object, which takes those out, can tell whether the rest is ours.
     bool mayBeQt = false;

@@ -2,6 +2,7 @@
 #include "app/Frm1.h"
 #include "app/ProgramFolder.h"
 #include "app/StartUp.h"
+#include "data/ScaleStore.h"
 #include "data/Store.h"
 #include "ui/StoreWords.h"
 
@@ -39,9 +40,9 @@ class FirstFrameExit : public QObject
     }
 };
 
-// The export runs in the program folder (its file was made absolute when the command line was
-// read).
-static int exportInProgramFolder(const CommandLine::Request& request)
+// The export and the scale commands run in the program folder (its file was made absolute when the
+// command line was read).
+static int headlessInProgramFolder(const CommandLine::Request& request)
 {
     if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate()); !problem.isEmpty())
         return CommandLine::answer(
@@ -54,28 +55,32 @@ static int exportInProgramFolder(const CommandLine::Request& request)
 int main(int argc, char* argv[])
 {
     const QString version = QStringLiteral(SENVORA_VERSION);
-    // --help, --version, --export and options that are nobody's are answered before a display
-    // is needed.
+    // --help, --version, --export, the scale commands and options that are nobody's are answered
+    // before a display is needed.
     const auto request = CommandLine::read(argc, argv, version);
     if (request.action == CommandLine::Action::ShowHelp ||
         request.action == CommandLine::Action::ShowVersion ||
         (request.action == CommandLine::Action::Refuse && !request.mayBeQt))
         return CommandLine::answer(request);
-    if (request.action == CommandLine::Action::Export) {
-        // The export needs no display: a core application.
+    if (CommandLine::isHeadless(request.action)) {
+        // The export and the scale commands need no display: a core application.
         QCoreApplication core(argc, argv);
-        return exportInProgramFolder(request);
+        return headlessInProgramFolder(request);
     }
     QApplication app(argc, argv);
     // Qt has now taken its own options (-platform, -style, …) out; the rest must be ours.
     if (const auto remaining = CommandLine::read(QCoreApplication::arguments(), version);
         remaining.action != CommandLine::Action::Run)
-        return remaining.action == CommandLine::Action::Export ? exportInProgramFolder(remaining)
-                                                               : CommandLine::answer(remaining);
+        return CommandLine::isHeadless(remaining.action) ? headlessInProgramFolder(remaining)
+                                                         : CommandLine::answer(remaining);
     if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate()); !problem.isEmpty())
         return refuse(problem);
     if (const Failure failed = Store::verify())
         return refuse(StoreWords::reason(failed));
+    // The scales the clinic installed join the built-in one; one whose definition no longer
+    // reads is left out (the others are offered all the same).
+    if (const Failure failed = ScaleStore::load())
+        std::fprintf(stderr, "installed scales not offered: %s\n", qPrintable(failed.detail));
     FirstFrameExit firstFrameExit;
     if (qEnvironmentVariableIsSet("SENVORA_FIRST_FRAME_EXIT"))
         app.installEventFilter(&firstFrameExit);

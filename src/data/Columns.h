@@ -15,6 +15,8 @@ inline const QString AuditTrail = QStringLiteral("AuditTrail");
 // The clinic's name and address shared by the workstations of a server (one row, columns Name
 // and Adress as in Theme); a workstation of its own keeps them in its row of Theme.
 inline const QString Clinic = QStringLiteral("Clinic");
+// The scales a clinic installed: one row per id and version, never deleted.
+inline const QString Scales = QStringLiteral("Scale");
 } // namespace TableName
 
 // Table Theme: the theme number, the clinic's name and its address, and the size of the test
@@ -81,3 +83,15 @@ inline const QString Field = QStringLiteral("Field");
 inline const QString OldValue = QStringLiteral("OldValue");
 inline const QString NewValue = QStringLiteral("NewValue");
 } // namespace AuditColumn
+
+// Table Scale: an installed scale's id and version, the checksum and text of its definition (our
+// JSON format), whether it is offered ("1") or switched off ("0"), and when it was installed (ISO
+// 8601 local time with offset).
+namespace ScaleColumn {
+inline const QString Scale = QStringLiteral("Scale");
+inline const QString Version = QStringLiteral("Version");
+inline const QString Checksum = QStringLiteral("Checksum");
+inline const QString Definition = QStringLiteral("Definition");
+inline const QString Enabled = QStringLiteral("Enabled");
+inline const QString InstalledAt = QStringLiteral("InstalledAt");
+} // namespace ScaleColumn

@@ -38,7 +38,7 @@ bool GroupStatistics::of(const Questionnaire& scale, const QString& group,
         return false;
     }
     GroupStatistics result;
-    result.perScore = QList<int>(scale.itemCount() + 1, 0);
+    result.perScore = QList<int>(scale.highestScore() + 1, 0);
     result.perBand = QList<int>(scale.bands.size(), 0);
     double sum = 0;
     double squares = 0;

@@ -175,6 +175,24 @@ Step rowOrderIndexes()
     return step;
 }
 
+// The scales a clinic installs, with the subjects (the server's layout 4).
+Step installedScales()
+{
+    Step step{6, {}, {}, {}, 4};
+    step.subjectFile << QStringLiteral(
+                            "CREATE TABLE [Scale] (%1, [Scale] TEXT NOT NULL, [Version] TEXT NOT "
+                            "NULL, [Checksum] TEXT NOT NULL, [Definition] TEXT NOT NULL, [Enabled] "
+                            "INTEGER NOT NULL, [InstalledAt] TEXT NOT NULL, UNIQUE([Scale], "
+                            "[Version]))")
+                            .arg(FileId);
+    step.server << QStringLiteral("CREATE TABLE \"Scale\" (%1, \"Scale\"%2 NOT NULL, \"Version\"%2 "
+                                  "NOT NULL, \"Checksum\"%2 NOT NULL, \"Definition\"%2 NOT NULL, "
+                                  "\"Enabled\" INTEGER NOT NULL, \"InstalledAt\"%2 NOT NULL, "
+                                  "UNIQUE(\"Scale\", \"Version\"))")
+                       .arg(ServerId, ServerText);
+    return step;
+}
+
 // Version 4 on a server: the clinic's row starts with the name and address this workstation
 // keeps in its own settings file (empty without one), so that the first workstation moved onto a
 // server goes on showing its clinic. The server stores no NUL character.
@@ -256,8 +274,8 @@ QStringList layoutOf(QSqlDatabase& db)
 
 const QList<Step>& steps()
 {
-    static const QList<Step> all{firstLayout(), history(), textSize(), sharedClinic(),
-                                 rowOrderIndexes()};
+    static const QList<Step> all{firstLayout(),  history(),         textSize(),
+                                 sharedClinic(), rowOrderIndexes(), installedScales()};
     return all;
 }
 

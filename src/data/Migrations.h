@@ -17,6 +17,7 @@
 //   3  the test screen's text size: Theme.TextSize
 //   4  the clinic's name and address shared on a server: Clinic (the server's layout 2)
 //   5  the server's look-up indexes keyed by column and then row number (the server's layout 3)
+//   6  the installed scales: Scale (the server's layout 4)
 //
 // A file knows its version (SQLite's user_version). Files made before it was kept carry 0: their
 // version is recognised from their tables (the highest version whose tables and columns they

@@ -24,6 +24,24 @@ static QStringList answerColumns()
            Questionnaires::standard().answerColumns();
 }
 
+// The installed scales, kept with the subjects so that every room of a server has the same ones.
+static TableSchema scaleTable()
+{
+    namespace Column = ScaleColumn;
+    const QString text = QStringLiteral("TEXT NOT NULL");
+    return {TableName::Scales,
+            {Column::Scale, Column::Version, Column::Checksum, Column::Definition, Column::Enabled,
+             Column::InstalledAt},
+            true,
+            {{Column::Scale, text},
+             {Column::Version, text},
+             {Column::Checksum, text},
+             {Column::Definition, text},
+             {Column::Enabled, QStringLiteral("INTEGER NOT NULL")},
+             {Column::InstalledAt, text}},
+            QStringLiteral("UNIQUE([Scale], [Version])")};
+}
+
 QList<TableSchema> subjectTables()
 {
     using namespace SubjectColumn;
@@ -47,6 +65,7 @@ QList<TableSchema> subjectTables()
          {AuditColumn::At, AuditColumn::User, AuditColumn::Host, AuditColumn::Action, Code,
           AuditColumn::Field, AuditColumn::OldValue, AuditColumn::NewValue},
          true},
+        scaleTable(),
     };
 }
 

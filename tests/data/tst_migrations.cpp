@@ -83,6 +83,15 @@ QStringList historyTables()
         QStringLiteral("CREATE INDEX IF NOT EXISTS [AuditTrail_Code] ON [AuditTrail] ([Code])")};
 }
 
+// The subject file as this program makes it, whatever steps the list holds.
+QStringList todaysSubjectTables()
+{
+    QStringList statements;
+    for (const Migrations::Step& step : Migrations::steps())
+        statements << Migrations::statements(step, Migrations::Store::SubjectFile);
+    return statements;
+}
+
 const QStringList SubjectRows{
     QStringLiteral("INSERT INTO IDE (Code, FName, LName, Date, Time, [Group]) VALUES "
                    "('M1', 'مریم', 'کاظمی', '1402/12/29', '10:00', 'A'), "
@@ -162,7 +171,7 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion_data()
     QTest::newRow("the first layout") << firstSubjectTables() << theme << 0 << true;
     QTest::newRow("before history") << firstSubjectTables() + firstIndexes() << theme << 0 << true;
     QTest::newRow("today's, without a version")
-        << firstSubjectTables() + firstIndexes() + historyTables() << themeWithSize << 0 << false;
+        << todaysSubjectTables() << themeWithSize << 0 << false;
     QTest::newRow("the first layout, numbered 1")
         << firstSubjectTables() + firstIndexes() << theme << 1 << true;
 }
