@@ -1,12 +1,12 @@
 #include "app/ScaleCommands.h"
 
 #include "app/ExportCommand.h"
-#include "data/DataFailure.h"
 #include "data/ScaleStore.h"
 #include "data/Store.h"
 #include "questionnaire/Questionnaires.h"
 #include "questionnaire/ScaleDefinition.h"
 #include "ui/ScaleDefinitionText.h"
+#include "ui/StoreWords.h"
 
 #include <QDir>
 
@@ -40,11 +40,12 @@ int refuse(const DefinitionProblem& problem)
 
 int refuse(const Failure& failure)
 {
+    const QString reason = StoreWords::reason(failure);
     return refuse(
-        failure.detail.isEmpty()
+        reason.isEmpty()
             ? QStringLiteral(
                   "مقیاس‌های نصب‌شده خوانده یا نوشته نشد.")
-            : failure.detail,
+            : reason,
         QStringLiteral("the installed scales could not be read or written"), 1);
 }
 
@@ -122,9 +123,8 @@ int run(Command command, const QString& argument)
 {
     // The files are checked as on every start: a missing one is created, one of an earlier
     // version gets the tables it lacks.
-    DataFailure::Collector quiet; // no box: the failure is told here
     if (const Failure failed = Store::verify())
-        return refuse(failed.detail,
+        return refuse(StoreWords::reason(failed),
                       QStringLiteral("the program folder's databases cannot be used"), 1);
     switch (command) {
     case Command::List:

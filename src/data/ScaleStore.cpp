@@ -37,16 +37,14 @@ Failure connect(QSqlDatabase* db, const QString& step)
     *db = Database::connection(Database::File::Subjects);
     if (db->isOpen())
         return Failure::none();
-    const auto kind = Database::isServer(Database::File::Subjects) ? Failure::Kind::Server
-                                                                   : Failure::Kind::Unreadable;
-    return failed(kind, step, Database::lastError(Database::File::Subjects));
+    return DataFailure::within(Failure::Kind::Unreadable, step,
+                               Database::lastError(Database::File::Subjects));
 }
 
 Failure ofQuery(const QSqlQuery& query, Failure::Kind kind, const QString& step)
 {
     Database::noteFailure(Database::File::Subjects, query.lastError());
-    return failed(Database::isServer(Database::File::Subjects) ? Failure::Kind::Server : kind, step,
-                  DataFailure::ofStatement(query));
+    return DataFailure::within(kind, step, DataFailure::ofStatement(query));
 }
 
 bool exec(QSqlQuery& query, const QString& statement, const QVariantList& values)
@@ -114,14 +112,6 @@ DefinitionProblem conflict(const Questionnaire& scale, const QString& checksum)
                                  scale.id + QLatin1Char(' ') + scale.version);
 }
 
-// A write that did not happen, with the store's words.
-Failure unwritten(const QString& detail)
-{
-    return failed(Database::isServer(Database::File::Subjects) ? Failure::Kind::Server
-                                                               : Failure::Kind::Unwritten,
-                  InstallStep, detail);
-}
-
 QString now()
 {
     const QDateTime moment = QDateTime::currentDateTime();
@@ -132,7 +122,7 @@ QString now()
 
 DefinitionProblem readFile(const QString& path, Questionnaire* scale)
 {
-    QString problem;
+    Failure problem;
     const std::optional<QByteArray> bytes =
         SmallFile::read(path, ScaleDefinition::MaximumBytes, &problem);
     if (!bytes) {
@@ -144,7 +134,7 @@ DefinitionProblem readFile(const QString& path, Questionnaire* scale)
         if (file.size() > ScaleDefinition::MaximumBytes)
             return DefinitionProblem::of(Kind::TooLarge, path,
                                          QString::number(ScaleDefinition::MaximumBytes));
-        return DefinitionProblem::of(Kind::Unreadable, path, problem);
+        return DefinitionProblem::of(Kind::Unreadable, path, problem.detail);
     }
     return ScaleDefinition::read(*bytes, scale);
 }
@@ -165,10 +155,9 @@ Failure install(const Questionnaire& scale, DefinitionProblem* refused, bool* al
     QSqlDatabase db;
     if (Failure refusedStore = connect(&db, InstallStep))
         return refusedStore;
-    DataFailure::Collector failures;
     Transaction transaction(Database::File::Subjects);
     if (!transaction.isActive())
-        return unwritten(failures.message());
+        return DataFailure::within(Failure::Kind::Unwritten, InstallStep, transaction.failure());
     QSqlQuery query(db);
     if (!exec(query,
               SqlText::Select{{SqlText::quoted(Checksum)},
@@ -191,7 +180,7 @@ Failure install(const Questionnaire& scale, DefinitionProblem* refused, bool* al
               {scale.id, scale.version, scale.checksum, definition, 1, now()}))
         return ofQuery(query, Failure::Kind::Unwritten, InstallStep);
     if (!transaction.commit())
-        return unwritten(failures.message());
+        return DataFailure::within(Failure::Kind::Unwritten, InstallStep, transaction.failure());
     return Failure::none();
 }
 
