@@ -1,5 +1,6 @@
 #include "data/SchemaCopy.h"
 
+#include "data/Columns.h"
 #include "data/Database.h"
 #include "data/Migrations.h"
 #include "data/SqlText.h"
@@ -64,7 +65,10 @@ QSet<QString> objectsOf(QSqlDatabase& db)
     return objects;
 }
 
-// The objects a fresh file of ours holds, made once in memory.
+std::optional<Migrations::Store> storeOf(const QList<TableSchema>& tables);
+
+// The objects a file of ours may hold, made once in memory: for a whole file, those of every
+// version of its layout (an earlier version's file holds objects a later step replaced).
 const QSet<QString>& referenceObjects(const QList<TableSchema>& tables)
 {
     static QHash<QString, QSet<QString>> made;
@@ -75,8 +79,18 @@ const QSet<QString>& referenceObjects(const QList<TableSchema>& tables)
     if (!made.contains(key)) {
         ScopedConnection memory(QStringLiteral(":memory:"), Database::Access::ReadWrite);
         QString ignored;
-        create(memory.db(), tables, &ignored);
-        made.insert(key, objectsOf(memory.db()));
+        QSet<QString> objects;
+        if (const auto store = storeOf(tables)) {
+            for (const Migrations::Step& step : Migrations::steps()) {
+                for (const QString& statement : Migrations::statements(step, *store))
+                    run(memory.db(), statement, &ignored);
+                objects.unite(objectsOf(memory.db()));
+            }
+        } else {
+            create(memory.db(), tables, &ignored);
+            objects = objectsOf(memory.db());
+        }
+        made.insert(key, objects);
     }
     return made[key];
 }
@@ -125,6 +139,13 @@ SourceTable findTable(QSqlDatabase& db, const TableSchema& ours, QString* proble
     return found;
 }
 
+QString notFitting(const QString& table, const QString& error)
+{
+    return QStringLiteral(
+               "ردیف‌های جدول «%1» در جدول‌های برنامه نمی‌گنجند: %2")
+        .arg(table, error);
+}
+
 QString copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& source)
 {
     QStringList targets;
@@ -149,9 +170,7 @@ QString copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& 
                     .text(),
             &error))
         return {};
-    return QStringLiteral(
-               "ردیف‌های جدول «%1» در جدول‌های برنامه نمی‌گنجند: %2")
-        .arg(ours.name, error);
+    return notFitting(ours.name, error);
 }
 
 // Codes that the registry holds twice (e.g. "0", "00" and "000" stored as one number).
@@ -165,6 +184,30 @@ QString duplicateCodeProblem(QSqlDatabase& db)
     return QStringLiteral("کد «%1» در این پرونده بیش از یک بار آمده است؛ "
                           "آزمودنی‌های آن از هم جدا نمی‌شوند.")
         .arg(twice.first());
+}
+
+// A file of versions 2 to 5 keeps its administrations in a table Administration: they are moved
+// into ours as the layouts' own step moves them (new IDs where the file's are no whole numbers).
+QString moveAdministrations(QSqlDatabase& db)
+{
+    using namespace AdministrationColumn;
+    TableSchema earlier{
+        TableName::Administrations, {SubjectColumn::Code, Number, AdministeredAt}, true};
+    for (int item = 1; item <= 15; ++item)
+        earlier.columns << QString::number(item);
+    QString problem;
+    const SourceTable source = findTable(db, earlier, &problem);
+    if (source.name.isEmpty() || !problem.isEmpty())
+        return {};
+    const QString id = QStringLiteral("s.") + SqlText::quoted(SubjectColumn::Id);
+    QString error;
+    for (const QString& statement : Migrations::movedAdministrations(
+             QStringLiteral("src.") + SqlText::quoted(source.name),
+             QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN %1 END").arg(id))) {
+        if (!run(db, statement, &error))
+            return notFitting(TableName::Administrations, error);
+    }
+    return {};
 }
 
 QString copyInto(QSqlDatabase& db, const QString& source, const InTransaction& beforeCommit)
@@ -194,6 +237,8 @@ QString copyInto(QSqlDatabase& db, const QString& source, const InTransaction& b
         if (!sources[i].name.isEmpty())
             problem = copyTable(db, tables[i], sources[i]);
     }
+    if (problem.isEmpty())
+        problem = moveAdministrations(db);
     if (problem.isEmpty())
         problem = duplicateCodeProblem(db);
     if (problem.isEmpty() && beforeCommit)

@@ -4,9 +4,11 @@
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/RecordSet.h"
+#include "data/ScaleAnswers.h"
 #include "data/Schema.h"
 #include "data/SubjectHistory.h"
 #include "data/Transaction.h"
+#include "questionnaire/Questionnaire.h"
 
 namespace TestSessionStore {
 
@@ -60,9 +62,37 @@ bool writeRow(const QString& table, const QString& code, const QHash<QString, QS
 QHash<QString, QString> answerValues(const Save& save)
 {
     QHash<QString, QString> values;
-    for (qsizetype i = 0; i < save.answerColumns.size(); ++i)
-        values.insert(save.answerColumns.at(i), save.answers.value(i));
+    const QStringList columns = save.scale->answerColumns();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        values.insert(columns.at(i), save.answers.value(i));
     return values;
+}
+
+// The answers of the session into the store: the built-in scale's through its Answer row (kept
+// as history first, recorded after), another scale's into its administrations alone.
+bool writeAnswers(const Save& save, SubjectHistory::SaveKind kind, QString* problem)
+{
+    const Questionnaire& scale = *save.scale;
+    if (!ScaleAnswers::keptInAnswer(scale))
+        return SubjectHistory::recordGiven(save.code, scale, kind, save.now, save.answers, problem);
+    return SubjectHistory::keepAnswersBeforeSave(save.code, scale, kind, save.now, problem) &&
+           writeRow(TableName::Answers, save.code, answerValues(save), scale.answerColumns());
+}
+
+bool recordAnswers(const Save& save, SubjectHistory::SaveKind kind, QString* problem)
+{
+    return !ScaleAnswers::keptInAnswer(*save.scale) ||
+           SubjectHistory::recordAnswers(save.code, *save.scale, kind, save.now, problem);
+}
+
+// The subject's latest administration of a scale that Answer does not keep.
+bool readLatestGiven(const QString& code, const Questionnaire& scale, QStringList* answers,
+                     QString* problem)
+{
+    const QList<SubjectHistory::Administration> all =
+        SubjectHistory::administrations(code, scale, problem);
+    *answers = all.isEmpty() ? QStringList(scale.itemCount()) : all.last().answers;
+    return problem->isEmpty();
 }
 
 // The details that changed and their lines of the trail.
@@ -88,17 +118,23 @@ Failure checkReadable()
     return unreadable(failures);
 }
 
-Failure find(const QString& typedCode, const QStringList& answerColumns, Subject* subject)
+Failure find(const QString& typedCode, const Questionnaire& scale, Subject* subject)
 {
     DataFailure::Collector failures;
-    RecordSet answers(Database::File::Subjects, TableName::Answers);
-    if (!answers.setCodeFilter(typedCode))
+    const bool inAnswer = ScaleAnswers::keptInAnswer(scale);
+    RecordSet found(Database::File::Subjects, inAnswer ? TableName::Answers : TableName::Subjects);
+    if (!found.setCodeFilter(typedCode))
         return unreadable(failures);
-    if (answers.bof())
+    if (found.bof())
         return Failure::of(Failure::Kind::NotFound, ReadStep);
-    subject->code = answers.filterValue();
-    subject->answerRow = answers.field(QStringLiteral("ID"));
-    subject->answers = answers.fields(answerColumns);
+    subject->code = found.filterValue();
+    subject->answerRow = inAnswer ? found.field(QStringLiteral("ID")) : QString();
+    if (inAnswer) {
+        subject->answers = found.fields(scale.answerColumns());
+    } else if (QString problem;
+               !readLatestGiven(subject->code, scale, &subject->answers, &problem)) {
+        return Failure::of(Failure::Kind::Unreadable, ReadStep, problem);
+    }
     RecordSet details(Database::File::Subjects, TableName::Subjects);
     if (!details.setFilter(SubjectColumn::Code, subject->code))
         return unreadable(failures);
@@ -121,11 +157,8 @@ Failure save(const Save& save)
         const SubjectHistory::SubjectDetails before =
             transaction.isActive() && save.withDetails ? SubjectHistory::subjectDetails(save.code)
                                                        : SubjectHistory::SubjectDetails();
-        if (transaction.isActive() &&
-            SubjectHistory::keepAnswersBeforeSave(save.code, kind, save.now, &problem) &&
-            writeRow(TableName::Answers, save.code, answerValues(save), save.answerColumns) &&
-            writeDetails(save, before, &problem) &&
-            SubjectHistory::recordAnswers(save.code, kind, save.now, &problem) &&
+        if (transaction.isActive() && writeAnswers(save, kind, &problem) &&
+            writeDetails(save, before, &problem) && recordAnswers(save, kind, &problem) &&
             transaction.commit())
             return Failure::none();
     }

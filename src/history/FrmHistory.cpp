@@ -138,7 +138,7 @@ bool FrmHistory::showSubject(const QString& code)
 {
     QString error;
     code_ = code;
-    administrations_ = SubjectHistory::administrations(code, &error);
+    administrations_ = SubjectHistory::administrations(code, scale_, &error);
     const QList<AuditTrail::Entry> trail =
         error.isEmpty() ? AuditTrail::entries(code, &error) : QList<AuditTrail::Entry>();
     if (!error.isEmpty()) {

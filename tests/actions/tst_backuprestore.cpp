@@ -31,9 +31,10 @@ class TestBackupRestore : public QObject
     static QString dumped(const QString& path)
     {
         QProcess tool;
-        tool.start(QStringLiteral("sqlite3"),
-                   {QStringLiteral("-readonly"), path,
-                    QStringLiteral(".dump IDE Answer Print1 Administration AuditTrail")});
+        tool.start(
+            QStringLiteral("sqlite3"),
+            {QStringLiteral("-readonly"), path,
+             QStringLiteral(".dump IDE Answer Print1 ScaleAdministration ScaleAnswer AuditTrail")});
         tool.waitForFinished();
         return QString::fromUtf8(tool.readAllStandardOutput());
     }
