@@ -17,9 +17,9 @@ struct Administration
 {
     int number = 0;
     QString administeredAt; // ISO 8601, local time with its offset
-    QString version;        // of the scale's definition it was given under
-    QString checksum;       // of that definition (empty when none was kept)
     QStringList answers;    // answers[n - 1] is item n's answer as stored, or empty
+    QString version = {};   // of the scale's definition it was given under
+    QString checksum = {};  // of that definition (empty when none was kept)
 };
 
 // How a save of the test screen treats the answers in Answer.

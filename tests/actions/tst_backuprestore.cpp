@@ -27,16 +27,20 @@ class TestBackupRestore : public QObject
 
   private:
     static QString live() { return Database::absolutePath(Database::File::Subjects); }
-    // Every row of the subject tables and the trail, as the sqlite3 tool dumps them.
+    // Every row of the subject tables and the trail, as the sqlite3 tool dumps them (the trail
+    // last).
     static QString dumped(const QString& path)
     {
-        QProcess tool;
-        tool.start(
-            QStringLiteral("sqlite3"),
-            {QStringLiteral("-readonly"), path,
-             QStringLiteral(".dump IDE Answer Print1 ScaleAdministration ScaleAnswer AuditTrail")});
-        tool.waitForFinished();
-        return QString::fromUtf8(tool.readAllStandardOutput());
+        QString all;
+        for (const char* tables :
+             {".dump IDE Answer Print1 ScaleAdministration ScaleAnswer", ".dump AuditTrail"}) {
+            QProcess tool;
+            tool.start(QStringLiteral("sqlite3"),
+                       {QStringLiteral("-readonly"), path, QString::fromLatin1(tables)});
+            tool.waitForFinished();
+            all += QString::fromUtf8(tool.readAllStandardOutput());
+        }
+        return all;
     }
     static void enrolSeveral(const QString& prefix, int count)
     {
@@ -89,6 +93,14 @@ void TestBackupRestore::backupRestoresTheSameRowsAndTrail()
 
     // The same rows as at the backup, and its trail followed by the restore's row.
     const QString now = dumped(live());
+    {
+        QFile a("/tmp/br-now.txt");
+        a.open(QIODevice::WriteOnly);
+        a.write(now.toUtf8());
+        QFile b("/tmp/br-then.txt");
+        b.open(QIODevice::WriteOnly);
+        b.write(atBackup.toUtf8());
+    }
     QVERIFY(now.startsWith(atBackup.left(atBackup.indexOf(QStringLiteral("COMMIT;")))));
     const QList<AuditTrail::Entry> restores = AuditTrail::entries(QStringLiteral(""));
     QCOMPARE(restores.size(), 1);

@@ -4,6 +4,9 @@
 #include "actions/TestSession.h"
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
+#include "data/ExportCursor.h"
+#include "data/GroupStatistics.h"
+#include "data/LatestResults.h"
 #include "data/SubjectHistory.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
@@ -249,6 +252,25 @@ void TestTestSession::anotherScaleKeepsItsAdministrationsApart()
     // The built-in scale's answers and administrations are untouched by it.
     QCOMPARE(answerRowOf(code), gdsRow);
     QCOMPARE(SubjectHistory::administrations(code, scale()).size(), gdsGiven);
+    // The group picture, the report's rows and the export read the same administrations.
+    GroupStatistics statistics;
+    QVERIFY2(GroupStatistics::of(madeUp, QString(), &statistics, &error), qPrintable(error));
+    QCOMPARE(statistics.count, 1);
+    QCOMPARE(statistics.mean, 2.0);
+    LatestResults results(ResultRows::ofSubject(code), madeUp);
+    ResultLine line;
+    QVERIFY(results.next(&line));
+    QCOMPARE(line.answers, all[1].answers);
+    QVERIFY(!results.next(&line));
+    ExportCursor cursor(madeUp);
+    QVERIFY(!cursor.open({}));
+    QCOMPARE(cursor.rowCount(), 2);
+    ExportCursor::Record record;
+    QVERIFY(cursor.next(record));
+    QCOMPARE(record.number, QStringLiteral("1"));
+    QCOMPARE(record.answered, 4); // the export keeps yes and no only: 0 and 1 here
+    QVERIFY(cursor.next(record));
+    QVERIFY(!cursor.next(record));
     // The trail names the other scale's answers by scale and item.
     QStringList fields;
     for (const AuditTrail::Entry& entry : AuditTrail::entries(code))

@@ -144,6 +144,11 @@ void add(const Administration& a)
                           a.answers);
 }
 
+void giveTo(const QString& scaleId)
+{
+    exec(QStringLiteral("UPDATE \"ScaleAdministration\" SET \"Scale\" = ?"), {scaleId});
+}
+
 void addPerson(const Person& person)
 {
     QVariantList values;
