@@ -93,15 +93,7 @@ void TestBackupRestore::backupRestoresTheSameRowsAndTrail()
 
     // The same rows as at the backup, and its trail followed by the restore's row.
     const QString now = dumped(live());
-    {
-        QFile a("/tmp/br-now.txt");
-        a.open(QIODevice::WriteOnly);
-        a.write(now.toUtf8());
-        QFile b("/tmp/br-then.txt");
-        b.open(QIODevice::WriteOnly);
-        b.write(atBackup.toUtf8());
-    }
-    QVERIFY(now.startsWith(atBackup.left(atBackup.indexOf(QStringLiteral("COMMIT;")))));
+    QVERIFY(now.startsWith(atBackup.left(atBackup.lastIndexOf(QStringLiteral("COMMIT;")))));
     const QList<AuditTrail::Entry> restores = AuditTrail::entries(QStringLiteral(""));
     QCOMPARE(restores.size(), 1);
     QCOMPARE(restores.first().action, AuditTrail::Action::Restore);
