@@ -5,6 +5,7 @@
 #include "data/Schema.h"
 #include "data/Transaction.h"
 #include "questionnaire/Questionnaires.h"
+#include "support/EarlierAdministrations.h"
 #include "ui/StoreWords.h"
 
 #include <QSqlError>
@@ -174,7 +175,7 @@ QString addHistories(QSqlDatabase& db)
         statements << QStringLiteral("INSERT INTO \"%1\" (\"Code\", \"Number\", "
                                      "\"AdministeredAt\", %2) SELECT a.\"Code\", %3, '%4', %5 "
                                      "FROM \"%6\" AS a WHERE a.\"1\" IS NOT NULL")
-                          .arg(TableName::Administrations, columns.join(QStringLiteral(", ")))
+                          .arg(EarlierAdministrations::Table, columns.join(QStringLiteral(", ")))
                           .arg(number)
                           .arg(moments[number - 1], administered[number - 1], TableName::Answers);
     const QList<QStringList> trail{{QStringLiteral("test-save"), QStringLiteral("'1'"),
@@ -194,11 +195,16 @@ QString addHistories(QSqlDatabase& db)
                           "p.rowid = a.rowid WHERE a.\"1\" IS NOT NULL")
                           .arg(TableName::AuditTrail, moments.last(), row[0], row[1], row[2],
                                row[3], TableName::Answers, TableName::Results);
+    QString error;
+    if (!EarlierAdministrations::begin(db, &error))
+        return error;
     for (const QString& statement : statements) {
         QSqlQuery query(db);
         if (!query.exec(statement))
             return query.lastError().text();
     }
+    if (!EarlierAdministrations::move(db, &error))
+        return error;
     return {};
 }
 

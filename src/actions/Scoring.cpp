@@ -23,8 +23,8 @@ ScoringOutcome Scoring::find(const QString& typedCode) const
 
 void Scoring::store(ScoringOutcome& outcome) const
 {
-    outcome.failure =
-        ResultStore::storeScore(outcome.sheet.code, QString::number(outcome.score), outcome.band);
+    outcome.failure = ResultStore::storeScore(scale_, outcome.sheet.code,
+                                              QString::number(outcome.score), outcome.band);
 }
 
 ScoringOutcome Scoring::run(const QString& typedCode) const
@@ -42,7 +42,7 @@ QString Scoring::bandOf(const QString& scoreText) const
 
 Failure Scoring::storeTyped(const QString& code, const QString& scoreText) const
 {
-    return ResultStore::storeScore(code, scoreText, bandOf(scoreText));
+    return ResultStore::storeScore(scale_, code, scoreText, bandOf(scoreText));
 }
 
 Failure Scoring::firstRows(ResultStore::Sheet* sheet) const

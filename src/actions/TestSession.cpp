@@ -18,7 +18,7 @@ Failure TestSession::checkStore()
 Failure TestSession::open(const QString& typedCode)
 {
     TestSessionStore::Subject found;
-    const Failure failure = TestSessionStore::find(typedCode, scale_->answerColumns(), &found);
+    const Failure failure = TestSessionStore::find(typedCode, *scale_, &found);
     if (failure)
         return failure;
     subject_ = found;
@@ -88,7 +88,7 @@ Failure TestSession::store(bool withDetails)
 {
     TestSessionStore::Save save;
     save.code = subject_.code;
-    save.answerColumns = scale_->answerColumns();
+    save.scale = scale_;
     save.answers = answers_;
     save.withDetails = withDetails;
     if (withDetails)

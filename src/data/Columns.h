@@ -10,7 +10,12 @@ inline const QString Settings = QStringLiteral("Theme");
 inline const QString Subjects = QStringLiteral("IDE");
 inline const QString Answers = QStringLiteral("Answer");
 inline const QString Results = QStringLiteral("Print1");
+// Table Administration is, from the scales-as-data layout on, a view of the built-in scale's
+// administrations over the two tables below, with the columns outside tools have always read.
 inline const QString Administrations = QStringLiteral("Administration");
+// Every administration of any scale, and one row per answer given in it.
+inline const QString ScaleAdministrations = QStringLiteral("ScaleAdministration");
+inline const QString ScaleAnswers = QStringLiteral("ScaleAnswer");
 inline const QString AuditTrail = QStringLiteral("AuditTrail");
 // The clinic's name and address shared by the workstations of a server (one row, columns Name
 // and Adress as in Theme); a workstation of its own keeps them in its row of Theme.
@@ -65,13 +70,26 @@ inline const QString Score = QStringLiteral("Score");
 inline const QString Comment = QStringLiteral("Comment");
 } // namespace ResultColumn
 
-// Table Administration: every administration of the scale to a subject, numbered 1, 2, … per
-// code, with its moment (ISO 8601 local time with offset) and its answers in the columns of
-// Answer. The latest administration of a subject equals its row in Answer.
+// Table ScaleAdministration: every administration of a scale to a subject (Code), numbered 1,
+// 2, … per code and scale, with the scale's id, the version and checksum of the definition it was
+// given under, and its moment (ISO 8601 local time with offset). The latest administration of
+// the built-in scale equals the subject's row in Answer. The view Administration shows Number
+// and AdministeredAt under these names too.
 namespace AdministrationColumn {
+inline const QString Scale = QStringLiteral("Scale");
+inline const QString Version = QStringLiteral("Version");
+inline const QString Checksum = QStringLiteral("Checksum");
 inline const QString Number = QStringLiteral("Number");
 inline const QString AdministeredAt = QStringLiteral("AdministeredAt");
 } // namespace AdministrationColumn
+
+// Table ScaleAnswer: one answer given in an administration (its ID), to the item named by its
+// linkId, with the answer's value as text. An item not answered has no row.
+namespace ScaleAnswerColumn {
+inline const QString Administration = QStringLiteral("Administration");
+inline const QString Item = QStringLiteral("Item");
+inline const QString Value = QStringLiteral("Value");
+} // namespace ScaleAnswerColumn
 
 // Table AuditTrail, only ever appended to: who changed which field of which subject, and when.
 namespace AuditColumn {

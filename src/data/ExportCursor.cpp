@@ -2,9 +2,12 @@
 
 #include "data/Columns.h"
 #include "data/Database.h"
+#include "data/ScaleAnswers.h"
 #include "data/Schema.h"
 #include "data/ServerStore.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -14,9 +17,19 @@ using Schema::quoted;
 
 using AdministrationColumn::AdministeredAt;
 using AdministrationColumn::Number;
-using TableName::Administrations;
+// The answers of administration a as one JSON object, item linkId -> value, read through the
+// answers' index on their administration: one row per administration however many items it has
+// (an empty object, or none on a server, when nothing was answered).
+QString answersObject(bool onServer)
+{
+    return QStringLiteral("(SELECT %1(v.%2, v.%3) FROM %4 AS v WHERE v.%5 = a.%6)")
+        .arg(onServer ? QStringLiteral("json_object_agg") : QStringLiteral("json_group_object"),
+             quoted(ScaleAnswerColumn::Item), quoted(ScaleAnswerColumn::Value),
+             quoted(TableName::ScaleAnswers), quoted(ScaleAnswerColumn::Administration),
+             quoted(SubjectColumn::Id));
+}
 
-QStringList selectedExpressions(const Questionnaire& scale)
+QStringList selectedExpressions()
 {
     // The code is the administration's own: it stays when the subject's row is missing.
     QStringList expressions;
@@ -26,20 +39,19 @@ QStringList selectedExpressions(const Questionnaire& scale)
                            quoted(column);
     expressions << QStringLiteral("a.") + quoted(Number)
                 << QStringLiteral("a.") + quoted(AdministeredAt);
-    for (const QString& column : scale.answerColumns())
-        expressions << QStringLiteral("a.") + quoted(column);
     return expressions;
 }
 
-// An administration with its subject's details: the first IDE row of its code (an
+// An administration of the scale with its subject's details: the first IDE row of its code (an
 // administration whose subject is missing keeps empty details), narrowed by the filter.
 QString fromWhere(const ExportCursor::Filter& filter)
 {
     const QString code = quoted(SubjectColumn::Code);
     QString sql =
         QStringLiteral(" FROM %1 a LEFT JOIN %2 s ON s.\"ID\" = (SELECT MIN(\"ID\") FROM %2 "
-                       "WHERE %3 = a.%3) WHERE 1 = 1")
-            .arg(quoted(Administrations), quoted(TableName::Subjects), code);
+                       "WHERE %3 = a.%3) WHERE a.%4 = :scale")
+            .arg(quoted(TableName::ScaleAdministrations), quoted(TableName::Subjects), code,
+                 quoted(AdministrationColumn::Scale));
     if (!filter.group.isNull())
         sql += QStringLiteral(" AND s.%1 = :grp").arg(quoted(SubjectColumn::Group));
     // The local calendar day is the first ten characters of the stored ISO 8601 time.
@@ -51,8 +63,9 @@ QString fromWhere(const ExportCursor::Filter& filter)
     return sql;
 }
 
-void bindFilter(QSqlQuery& query, const ExportCursor::Filter& filter)
+void bindFilter(QSqlQuery& query, const QString& scale, const ExportCursor::Filter& filter)
 {
+    query.bindValue(QStringLiteral(":scale"), scale);
     if (!filter.group.isNull())
         query.bindValue(QStringLiteral(":grp"), filter.group);
     if (filter.from.isValid())
@@ -109,7 +122,8 @@ struct ExportCursor::Store
 };
 
 ExportCursor::ExportCursor(const Questionnaire& scale)
-    : scale_(scale), scorer_(scale), store_(std::make_unique<Store>())
+    : scale_(scale), scorer_(scale), places_(std::make_unique<ScaleAnswers::Places>(scale)),
+      store_(std::make_unique<Store>())
 {}
 
 ExportCursor::~ExportCursor() = default;
@@ -155,10 +169,11 @@ Failure ExportCursor::open(const Filter& filter)
     QSqlQuery& query = *store_->query;
     query.setForwardOnly(true);
     query.prepare(
-        QStringLiteral("SELECT ") + selectedExpressions(scale_).join(QStringLiteral(", ")) +
+        QStringLiteral("SELECT ") +
+        (selectedExpressions() << answersObject(store_->onServer)).join(QStringLiteral(", ")) +
         fromWhere(filter) +
         QStringLiteral(" ORDER BY a.%1, a.%2").arg(quoted(SubjectColumn::Code), quoted(Number)));
-    bindFilter(query, filter);
+    bindFilter(query, scale_.id, filter);
     if (!query.exec())
         return readFailure(query.lastError().text());
     return Failure::none();
@@ -170,14 +185,14 @@ bool ExportCursor::measure(const Filter& filter, QString* reason)
 {
     const int subject = static_cast<int>(subjectColumns().size());
     // The answers' widths are the scale's to know: only the subject's and the administration's.
-    const QStringList expressions = selectedExpressions(scale_).mid(0, subject + 2);
+    const QStringList expressions = selectedExpressions();
     QStringList parts{QStringLiteral("COUNT(*)")};
     for (const QString& expression : expressions)
         parts << longestBytes(store_->onServer, expression);
     QSqlQuery query(store_->db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT ") + parts.join(QStringLiteral(", ")) + fromWhere(filter));
-    bindFilter(query, filter);
+    bindFilter(query, scale_.id, filter);
     if (!query.exec() || !query.next()) {
         *reason = query.lastError().text();
         return false;
@@ -203,12 +218,14 @@ bool ExportCursor::next(Record& record)
     record.number = query->value(subject).toString();
     record.administeredAt = query->value(subject + 1).toString();
     const int items = scale_.itemCount();
-    record.answers.resize(items);
+    record.answers = QStringList(items);
+    const QJsonObject given =
+        QJsonDocument::fromJson(query->value(subject + 2).toString().toUtf8()).object();
+    for (auto it = given.constBegin(); it != given.constEnd(); ++it)
+        places_->put(record.answers, it.key(), answerText(it.value().toString()));
     record.answered = 0;
-    for (int item = 0; item < items; ++item) {
-        record.answers[item] = answerText(query->value(subject + 2 + item).toString());
-        record.answered += record.answers.at(item).isEmpty() ? 0 : 1;
-    }
+    for (const QString& answer : std::as_const(record.answers))
+        record.answered += answer.isEmpty() ? 0 : 1;
     record.score = scorer_.score(record.answers);
     return true;
 }

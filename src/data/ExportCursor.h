@@ -10,11 +10,17 @@
 
 #include <memory>
 
+namespace ScaleAnswers {
+class Places;
+}
+
 // The store's side of an export: the administrations of one scale with their subjects' details,
 // read on a private read-only connection in one read transaction (the count and the rows see the
 // same state of the store), one row at a time from a forward-only query, so that memory does not
-// grow with the number of rows. The subject file and the server differ only in here; the scale
-// names the answer columns read, so a scale of any number of items is read alike.
+// grow with the number of rows. The subject file and the server differ only in here. Each row is
+// one administration of the scale with its answers gathered by the store into one object (item
+// linkId -> value), placed here by the scale's linkIds: a scale of any number of items is read
+// alike, in one ordered read.
 class ExportCursor
 {
   public:
@@ -86,6 +92,7 @@ class ExportCursor
 
     const Questionnaire& scale_;
     QuestionnaireScorer scorer_;
+    std::unique_ptr<ScaleAnswers::Places> places_;
     std::unique_ptr<Store> store_;
     int rowCount_ = 0;
     Widths widths_;

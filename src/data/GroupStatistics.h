@@ -7,7 +7,8 @@
 
 struct Questionnaire;
 
-// The picture of a group at its latest administrations (the rows of Answer): how many
+// The picture of a group at its latest administrations (the rows of Answer for the built-in
+// scale; for another, each enrolled subject's latest administration of it): how many
 // subjects, the mean and standard deviation of their scores, and how many have each score
 // and each band, scored by the scale's one rule. Only complete administrations are scored;
 // incomplete ones, and subjects not yet answered, are counted apart.

@@ -3,7 +3,9 @@
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/Database.h"
+#include "data/ScaleAnswers.h"
 #include "data/Schema.h"
+#include "data/SqlText.h"
 #include "questionnaire/Questionnaire.h"
 
 #include <QSqlQuery>
@@ -44,12 +46,23 @@ struct LatestResults::Reading
     int total = 0;
     QSqlQuery query;
     Failure failure;
+    // A scale that Answer does not keep: its rows are the enrolment rows, each answer a row of
+    // the query (grouped here by the row's key); whether the query stands on a row not yet taken.
+    std::unique_ptr<ScaleAnswers::Places> places;
+    bool pending = false;
 
-    bool prepare(QSqlQuery& statement, const QString& sql)
+    QString resultTable() const
+    {
+        return places ? TableName::Subjects : Database::storedTable(file, TableName::Results);
+    }
+
+    bool prepare(QSqlQuery& statement, const QString& sql, const QVariantList& first = {})
     {
         bool bindValue = false;
         const QString where = whereOf(rows, &bindValue);
         statement.prepare(QString(sql).replace(QLatin1String("%WHERE%"), where));
+        for (const QVariant& value : first)
+            statement.addBindValue(value);
         if (bindValue)
             statement.addBindValue(rows.value);
         if (statement.exec())
@@ -65,6 +78,8 @@ LatestResults::LatestResults(const ResultRows& rows, const Questionnaire& scale)
 {
     reading_->rows = rows;
     reading_->items = scale.itemCount();
+    if (!ScaleAnswers::keptInAnswer(scale))
+        reading_->places = std::make_unique<ScaleAnswers::Places>(scale);
     QSqlDatabase db = Database::connection(file);
     if (!db.isOpen()) {
         reading_->failure = Failure::of(Failure::Kind::Unreadable, QStringLiteral("read-results"))
@@ -81,17 +96,33 @@ LatestResults::LatestResults(const ResultRows& rows, const Questionnaire& scale)
     for (const QString& column : {SubjectColumn::Code, SubjectColumn::FirstName,
                                   SubjectColumn::LastName, SubjectColumn::Group})
         columns << QStringLiteral("r.") + Schema::quoted(column);
+    reading_->query = QSqlQuery(db);
+    reading_->query.setForwardOnly(true);
+    if (reading_->places) {
+        // Each row's latest administration of the scale and its answers, one row per answer.
+        reading_->prepare(
+            reading_->query,
+            QStringLiteral("SELECT %1, v.\"Item\", v.\"Value\" FROM %2 AS r LEFT JOIN %3 AS a ON "
+                           "a.\"Scale\" = ? AND a.%4 = r.%4 AND %5 LEFT JOIN %6 AS v ON "
+                           "v.\"Administration\" = a.\"ID\"%WHERE% ORDER BY r.%7")
+                .arg(columns.join(QStringLiteral(", ")), SqlText::quoted(reading_->resultTable()),
+                     SqlText::quoted(TableName::ScaleAdministrations),
+                     Schema::quoted(SubjectColumn::Code),
+                     ScaleAnswers::latestCondition(QStringLiteral("a")),
+                     SqlText::quoted(TableName::ScaleAnswers), key),
+            {scale.id});
+        reading_->pending = reading_->query.next();
+        return;
+    }
     for (const QString& column : scale.answerColumns())
         columns << QStringLiteral("a.") + Schema::quoted(column);
     // Each row's answers through the code index: one look-up per row.
-    reading_->query = QSqlQuery(db);
-    reading_->query.setForwardOnly(true);
     reading_->prepare(reading_->query,
                       QStringLiteral("SELECT %1 FROM %2 AS r LEFT JOIN %3 AS a ON a.%4 = (SELECT "
                                      "x.%4 FROM %3 AS x WHERE x.%5 = r.%5 ORDER BY x.%4 LIMIT 1)"
                                      "%WHERE% ORDER BY r.%4")
                           .arg(columns.join(QStringLiteral(", ")),
-                               Schema::quoted(Database::storedTable(file, TableName::Results)),
+                               Schema::quoted(reading_->resultTable()),
                                Schema::quoted(Database::storedTable(file, TableName::Answers)), key,
                                Schema::quoted(SubjectColumn::Code)));
 }
@@ -101,9 +132,8 @@ LatestResults::~LatestResults() = default;
 bool LatestResults::countRows(const QSqlDatabase& db)
 {
     QSqlQuery counting(db);
-    if (!reading_->prepare(
-            counting, QStringLiteral("SELECT COUNT(*) FROM %1 AS r%WHERE%")
-                          .arg(Schema::quoted(Database::storedTable(file, TableName::Results)))))
+    if (!reading_->prepare(counting, QStringLiteral("SELECT COUNT(*) FROM %1 AS r%WHERE%")
+                                         .arg(Schema::quoted(reading_->resultTable()))))
         return false;
     reading_->total = counting.next() ? counting.value(0).toInt() : 0;
     return true;
@@ -121,15 +151,24 @@ int LatestResults::count() const
 
 bool LatestResults::next(ResultLine* line)
 {
-    if (reading_->failure || !reading_->query.next())
+    QSqlQuery& row = reading_->query;
+    if (reading_->failure || !(reading_->places ? reading_->pending : row.next()))
         return false;
-    const QSqlQuery& row = reading_->query;
     line->code = row.value(1).toString();
     line->firstName = row.value(2).toString();
     line->lastName = row.value(3).toString();
     line->group = row.value(4).toString();
-    line->answers.resize(reading_->items);
-    for (int item = 0; item < reading_->items; ++item)
-        line->answers[item] = row.value(5 + item).toString();
+    line->answers = QStringList(reading_->items);
+    if (!reading_->places) {
+        for (int item = 0; item < reading_->items; ++item)
+            line->answers[item] = row.value(5 + item).toString();
+        return true;
+    }
+    const QVariant key = row.value(0);
+    do {
+        if (!row.isNull(5))
+            reading_->places->put(line->answers, row.value(5).toString(), row.value(6).toString());
+        reading_->pending = row.next();
+    } while (reading_->pending && row.value(0) == key);
     return true;
 }

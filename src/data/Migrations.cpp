@@ -11,6 +11,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <functional>
+
 namespace Migrations {
 
 namespace {
@@ -193,6 +195,111 @@ Step installedScales()
     return step;
 }
 
+// Version 7: the administrations of any scale. Every administration, of whatever scale, is a row
+// of ScaleAdministration (its code, the scale's id, the version and checksum of the definition it
+// was given under, its number per code and scale, its moment), and every answer given in it a row
+// of ScaleAnswer (the administration, the item's linkId, the value as text; an item not answered
+// has no row; an empty text an earlier program stored is kept as it was, so that nothing read
+// through the view changes). The table Administration of versions 2 to 5 is moved into them in the
+// step's transaction, each administration keeping its ID, as the built-in scale's ("gds15", version
+// "1"; its checksum empty: none was kept when those administrations were given), and is replaced by
+// a view of the same name and columns (ID, Code, Number, AdministeredAt, "1" … "15") over the two
+// tables, so that outside tools read the built-in scale's administrations as before.
+const QString MovedScale = QStringLiteral("gds15");
+
+// The rows of the table of versions 2 to 5 (source, quoted) moved into the two tables: the
+// administrations under the ID the expression id gives (null: a new one), then their answers.
+QStringList moved(const QString& source, const QString& id)
+{
+    const auto q = [](const char* name) { return SqlText::quoted(QString::fromLatin1(name)); };
+    QStringList items;
+    for (int item = 1; item <= 15; ++item)
+        items
+            << QStringLiteral(
+                   "SELECT CAST(s.%1 AS TEXT) AS code, s.%2 AS number, %3 AS ordinal, '%3' AS item, "
+                   "CAST(s.%4 AS TEXT) AS value FROM %5 AS s")
+                   .arg(q("Code"), q("Number"))
+                   .arg(item)
+                   .arg(SqlText::quoted(QString::number(item)), source);
+    const QStringList columns{"Code", "Scale", "Version", "Checksum", "Number", "AdministeredAt"};
+    const QString values = QStringLiteral("CAST(s.%1 AS TEXT), '%2', '1', '', s.%3, CAST(s.%4 AS "
+                                          "TEXT)")
+                               .arg(q("Code"), MovedScale, q("Number"), q("AdministeredAt"));
+    return {id.isEmpty()
+                ? QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 AS s ORDER BY s.%5, s.%6")
+                      .arg(q("ScaleAdministration"), SqlText::quotedList(columns), values, source,
+                           q("Code"), q("Number"))
+                : QStringLiteral("INSERT INTO %1 (%2) SELECT %3, %4 FROM %5 AS s ORDER BY s.%6")
+                      .arg(q("ScaleAdministration"),
+                           SqlText::quotedList(QStringList{"ID"} + columns), id, values, source,
+                           q("ID")),
+            QStringLiteral("INSERT INTO %1 (%2) SELECT a.%3, i.item, i.value FROM (%4) AS i JOIN "
+                           "%5 AS a ON a.%6 = '%7' AND a.%8 = i.code AND a.%9 = i.number WHERE "
+                           "i.value IS NOT NULL ORDER BY a.%3, i.ordinal")
+                .arg(q("ScaleAnswer"), SqlText::quotedList({"Administration", "Item", "Value"}),
+                     q("ID"), items.join(QStringLiteral(" UNION ALL ")), q("ScaleAdministration"),
+                     q("Scale"), MovedScale, q("Code"), q("Number"))};
+}
+
+// The view Administration, as the stored schema writes names (name()).
+QString administrationView(const std::function<QString(const QString&)>& name)
+{
+    QStringList columns;
+    for (const char* column : {"ID", "Code", "Number", "AdministeredAt"})
+        columns << QStringLiteral("a.%1 AS %1").arg(name(QString::fromLatin1(column)));
+    for (int item = 1; item <= 15; ++item)
+        columns << QStringLiteral("(SELECT v.%1 FROM %2 AS v WHERE v.%3 = a.%4 AND v.%5 = '%6') AS "
+                                  "%7")
+                       .arg(name(QStringLiteral("Value")), name(QStringLiteral("ScaleAnswer")),
+                            name(QStringLiteral("Administration")), name(QStringLiteral("ID")),
+                            name(QStringLiteral("Item")))
+                       .arg(item)
+                       .arg(name(QString::number(item)));
+    return QStringLiteral("CREATE VIEW %1 AS SELECT %2 FROM %3 AS a WHERE a.%4 = '%5'")
+        .arg(name(QStringLiteral("Administration")), joined(columns),
+             name(QStringLiteral("ScaleAdministration")), name(QStringLiteral("Scale")),
+             MovedScale);
+}
+
+Step scalesAsData()
+{
+    Step step{7, {}, {}, {}, 5};
+    const auto bracketed = [](const QString& name) { return QLatin1Char('[') + name + ']'; };
+    step.subjectFile << QStringLiteral(
+                            "CREATE TABLE [ScaleAdministration] (%1, [Code] TEXT NOT NULL, [Scale] "
+                            "TEXT NOT NULL, [Version] TEXT NOT NULL, [Checksum] TEXT NOT NULL, "
+                            "[Number] INTEGER NOT NULL, [AdministeredAt] TEXT NOT NULL, "
+                            "UNIQUE([Scale], [Code], [Number]))")
+                            .arg(FileId)
+                     << fileIndexes(QStringLiteral("ScaleAdministration"), {"Code"})
+                     << QStringLiteral(
+                            "CREATE TABLE [ScaleAnswer] (%1, [Administration] INTEGER NOT NULL, "
+                            "[Item] TEXT NOT NULL, [Value] TEXT NOT NULL, UNIQUE([Administration], "
+                            "[Item]))")
+                            .arg(FileId)
+                     << moved(QStringLiteral("[Administration]"), QStringLiteral("s.[ID]"))
+                     << QStringLiteral("DROP TABLE [Administration]")
+                     << administrationView(bracketed);
+    const QString text = QStringLiteral(" TEXT COLLATE \"C\" NOT NULL");
+    step.server << QStringLiteral("CREATE TABLE \"ScaleAdministration\" (%1, \"Code\"%2, "
+                                  "\"Scale\"%2, \"Version\"%2, \"Checksum\"%2, \"Number\" INTEGER "
+                                  "NOT NULL, \"AdministeredAt\"%2, UNIQUE(\"Scale\", \"Code\", "
+                                  "\"Number\"))")
+                       .arg(ServerId, text)
+                << serverIndexes(QStringLiteral("ScaleAdministration"), {"Code"}, false)
+                << QStringLiteral("CREATE TABLE \"ScaleAnswer\" (%1, \"Administration\" BIGINT NOT "
+                                  "NULL, \"Item\"%2, \"Value\"%2, UNIQUE(\"Administration\", "
+                                  "\"Item\"))")
+                       .arg(ServerId, text)
+                << moved(QStringLiteral("\"Administration\""), QStringLiteral("s.\"ID\""))
+                << QStringLiteral("SELECT setval(pg_get_serial_sequence('\"ScaleAdministration\"', "
+                                  "'ID'), (SELECT coalesce(max(\"ID\"), 0) + 1 FROM "
+                                  "\"ScaleAdministration\"), false)")
+                << QStringLiteral("DROP TABLE \"Administration\"")
+                << administrationView(SqlText::quoted);
+    return step;
+}
+
 // Version 4 on a server: the clinic's row starts with the name and address this workstation
 // keeps in its own settings file (empty without one), so that the first workstation moved onto a
 // server goes on showing its clinic. The server stores no NUL character.
@@ -272,10 +379,16 @@ QStringList layoutOf(QSqlDatabase& db)
 
 } // namespace
 
+QStringList movedAdministrations(const QString& source, const QString& id)
+{
+    return moved(source, id);
+}
+
 const QList<Step>& steps()
 {
     static const QList<Step> all{firstLayout(),  history(),         textSize(),
-                                 sharedClinic(), rowOrderIndexes(), installedScales()};
+                                 sharedClinic(), rowOrderIndexes(), installedScales(),
+                                 scalesAsData()};
     return all;
 }
 

@@ -18,6 +18,10 @@
 //   4  the clinic's name and address shared on a server: Clinic (the server's layout 2)
 //   5  the server's look-up indexes keyed by column and then row number (the server's layout 3)
 //   6  the installed scales: Scale (the server's layout 4)
+//   7  the administrations of any scale: ScaleAdministration (code, scale, version, checksum,
+//      number, moment) and ScaleAnswer (one row per answer given), the table Administration
+//      moved into them (IDs kept) and replaced by a view of the same columns over them for the
+//      built-in scale (the server's layout 5)
 //
 // A file knows its version (SQLite's user_version). Files made before it was kept carry 0: their
 // version is recognised from their tables (the highest version whose tables and columns they
@@ -56,6 +60,12 @@ int fileVersion(QSqlDatabase& db, Store store);
 bool upgradeFile(QSqlDatabase& db, Store store, int from, QString* error);
 // The tables and columns (lower case "table.column") a file holds after the steps up to version.
 QStringList fileLayout(Store store, int version);
+
+// The rows of a table Administration as versions 2 to 5 hold it (source: its quoted name, e.g.
+// in an attached file) moved into ScaleAdministration and ScaleAnswer as step 6 moves them; the
+// administrations take the IDs the expression id gives (new ones when it is empty, or NULL on a
+// file). For a file of an earlier version brought in by copying its rows.
+QStringList movedAdministrations(const QString& source, const QString& id);
 
 // Servers.
 // The server layout number a program of this version writes, and the version of a layout number

@@ -4,6 +4,8 @@
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/RecordSet.h"
+#include "data/ScaleAnswers.h"
+#include "data/SubjectHistory.h"
 #include "data/Transaction.h"
 #include "questionnaire/Questionnaire.h"
 
@@ -44,6 +46,19 @@ void readAnswers(const RecordSet& answers, const Questionnaire& scale, Sheet* sh
         answers.bof() ? QStringList(scale.itemCount()) : answers.fields(scale.answerColumns());
 }
 
+// A scale that Answer does not keep: the latest administration of the subject whose code the
+// sheet holds (none answered when there is none). False when it could not be read.
+Failure readLatestGiven(const Questionnaire& scale, Sheet* sheet)
+{
+    Failure problem;
+    const QList<SubjectHistory::Administration> all =
+        SubjectHistory::administrations(sheet->code, scale, &problem);
+    if (problem)
+        return problem;
+    sheet->answers = all.isEmpty() ? QStringList(scale.itemCount()) : all.last().answers;
+    return Failure::none();
+}
+
 void readResult(const RecordSet& results, Sheet* sheet)
 {
     const bool shown = !results.bof();
@@ -59,16 +74,21 @@ Failure find(const QString& typedCode, const Questionnaire& scale, Sheet* sheet)
 {
     *sheet = Sheet();
     sheet->answers = QStringList(scale.itemCount());
+    const bool inAnswer = ScaleAnswers::keptInAnswer(scale);
     bool found = false;
     const Failure failure = attempt(Failure::Kind::Unreadable, QStringLiteral("find-subject"), [&] {
-        RecordSet answers(File::Subjects, TableName::Answers);
-        if (!answers.setCodeFilter(typedCode))
-            return answers.lastError();
-        found = answers.hasRows();
+        RecordSet first(File::Subjects, inAnswer ? TableName::Answers : TableName::Subjects);
+        if (!first.setCodeFilter(typedCode))
+            return first.lastError();
+        found = first.hasRows();
         if (!found)
             return Failure::none();
-        sheet->code = answers.filterValue();
-        readAnswers(answers, scale, sheet);
+        sheet->code = first.filterValue();
+        if (!inAnswer) {
+            readDetails(first, sheet);
+            return readLatestGiven(scale, sheet);
+        }
+        readAnswers(first, scale, sheet);
         RecordSet subjects(File::Subjects, TableName::Subjects);
         RecordSet results(File::Subjects, TableName::Results);
         if (!subjects.setFilter(SubjectColumn::Code, sheet->code))
@@ -88,18 +108,23 @@ Failure firstRows(const Questionnaire& scale, Sheet* sheet)
 {
     *sheet = Sheet();
     sheet->answers = QStringList(scale.itemCount());
+    const bool inAnswer = ScaleAnswers::keptInAnswer(scale);
     return attempt(Failure::Kind::Unreadable, QStringLiteral("first-rows"), [&] {
-        RecordSet answers(File::Subjects, TableName::Answers);
         RecordSet subjects(File::Subjects, TableName::Subjects);
+        if (!subjects.refresh())
+            return subjects.lastError();
+        readDetails(subjects, sheet);
+        sheet->code = subjects.field(SubjectColumn::Code);
+        if (!inAnswer)
+            return subjects.bof() ? Failure::none() : readLatestGiven(scale, sheet);
+        RecordSet answers(File::Subjects, TableName::Answers);
         RecordSet results(File::Subjects, TableName::Results);
-        for (RecordSet* table : {&answers, &subjects, &results}) {
+        for (RecordSet* table : {&answers, &results}) {
             if (!table->refresh())
                 return table->lastError();
         }
         readAnswers(answers, scale, sheet);
-        readDetails(subjects, sheet);
         readResult(results, sheet);
-        sheet->code = subjects.field(SubjectColumn::Code);
         return Failure::none();
     });
 }
@@ -116,8 +141,11 @@ Failure firstResult(Sheet* sheet)
     });
 }
 
-Failure storeScore(const QString& code, const QString& score, const QString& comment)
+Failure storeScore(const Questionnaire& scale, const QString& code, const QString& score,
+                   const QString& comment)
 {
+    if (!ScaleAnswers::keptInAnswer(scale))
+        return Failure::none(); // the result rows are the built-in scale's
     return attempt(Failure::Kind::Unwritten, QStringLiteral("store-score"), [&] {
         Transaction transaction(File::Subjects);
         if (!transaction.isActive())

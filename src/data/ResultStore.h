@@ -23,20 +23,24 @@ struct Sheet
     QString resultId;                // the result row's ID
 };
 
-// The sheet of the subject whose code was typed: found by its answer row, the digits of any
-// script being one code, as RecordSet::setCodeFilter() chooses the stored spelling; the
-// enrolment and result rows are that stored code's. Kind NotFound when no answer row has it.
+// The sheet of the subject whose code was typed: for the built-in scale found by its answer row,
+// the digits of any script being one code, as RecordSet::setCodeFilter() chooses the stored
+// spelling; the enrolment and result rows are that stored code's. Kind NotFound when no answer
+// row has it. For another scale found by its enrolment row, its answers those of its latest
+// administration of the scale, without a result row (Print1 holds the built-in scale's).
 Failure find(const QString& typedCode, const Questionnaire& scale, Sheet* sheet);
 
 // The first row of each of the three tables, in table order, each on its own (what is shown
-// before a subject is searched): they may be rows of different subjects.
+// before a subject is searched): they may be rows of different subjects. For another scale than
+// the built-in one: the first enrolment row with its latest administration of the scale.
 Failure firstRows(const Questionnaire& scale, Sheet* sheet);
 // Only the first result row, in table order (its code, ID, score and comment).
 Failure firstResult(Sheet* sheet);
 
 // Writes score and comment into the result row of code and, when the score changed, the trail
 // row of the scoring, in one transaction: both or neither. A code with no result row writes
-// nothing.
-Failure storeScore(const QString& code, const QString& score, const QString& comment);
+// nothing, nor does a scale other than the built-in one (the result rows are its own).
+Failure storeScore(const Questionnaire& scale, const QString& code, const QString& score,
+                   const QString& comment);
 
 } // namespace ResultStore

@@ -29,8 +29,9 @@ enum class Dialect
 // than its own and brings an older one up to its own through Migrations. Version 1 held the
 // subject tables; version 2 added the clinic's shared name and address (table Clinic); version 3
 // keys each look-up index by its column and then the row number; version 4 added the installed
-// scales (table Scale).
-inline constexpr int Version = 4;
+// scales (table Scale); version 5 holds the administrations of any scale (ScaleAdministration,
+// ScaleAnswer, the view Administration).
+inline constexpr int Version = 5;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 
 QList<TableSchema> settingsTables();

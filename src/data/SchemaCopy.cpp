@@ -1,5 +1,6 @@
 #include "data/SchemaCopy.h"
 
+#include "data/Columns.h"
 #include "data/Database.h"
 #include "data/Migrations.h"
 #include "data/SqlText.h"
@@ -67,7 +68,10 @@ QSet<QString> objectsOf(QSqlDatabase& db)
     return objects;
 }
 
-// The objects a fresh file of ours holds, made once in memory.
+std::optional<Migrations::Store> storeOf(const QList<TableSchema>& tables);
+
+// The objects a file of ours may hold, made once in memory: for a whole file, those of every
+// version of its layout (an earlier version's file holds objects a later step replaced).
 const QSet<QString>& referenceObjects(const QList<TableSchema>& tables)
 {
     static QHash<QString, QSet<QString>> made;
@@ -78,8 +82,18 @@ const QSet<QString>& referenceObjects(const QList<TableSchema>& tables)
     if (!made.contains(key)) {
         ScopedConnection memory(QStringLiteral(":memory:"), Database::Access::ReadWrite);
         QString ignored;
-        create(memory.db(), tables, &ignored);
-        made.insert(key, objectsOf(memory.db()));
+        QSet<QString> objects;
+        if (const auto store = storeOf(tables)) {
+            for (const Migrations::Step& step : Migrations::steps()) {
+                for (const QString& statement : Migrations::statements(step, *store))
+                    run(memory.db(), statement, &ignored);
+                objects.unite(objectsOf(memory.db()));
+            }
+        } else {
+            create(memory.db(), tables, &ignored);
+            objects = objectsOf(memory.db());
+        }
+        made.insert(key, objects);
     }
     return made[key];
 }
@@ -128,6 +142,11 @@ SourceTable findTable(QSqlDatabase& db, const TableSchema& ours, Failure* proble
     return found;
 }
 
+Failure notFitting(const QString& table, const QString& error)
+{
+    return Failure::of(Failure::Kind::Refused, QStringLiteral("rows-unfit"), error).naming({table});
+}
+
 Failure copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& source)
 {
     QStringList targets;
@@ -152,8 +171,7 @@ Failure copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& 
                     .text(),
             &error))
         return Failure::none();
-    return Failure::of(Failure::Kind::Refused, QStringLiteral("rows-unfit"), error)
-        .naming({ours.name});
+    return notFitting(ours.name, error);
 }
 
 // Codes that the registry holds twice (e.g. "0", "00" and "000" stored as one number).
@@ -165,6 +183,30 @@ Failure duplicateCodeProblem(QSqlDatabase& db)
     if (twice.isEmpty())
         return Failure::none();
     return refusal(QStringLiteral("code-twice")).naming({twice.first()});
+}
+
+// A file of versions 2 to 5 keeps its administrations in a table Administration: they are moved
+// into ours as the layouts' own step moves them (new IDs where the file's are no whole numbers).
+Failure moveAdministrations(QSqlDatabase& db)
+{
+    using namespace AdministrationColumn;
+    TableSchema earlier{
+        TableName::Administrations, {SubjectColumn::Code, Number, AdministeredAt}, true};
+    for (int item = 1; item <= 15; ++item)
+        earlier.columns << QString::number(item);
+    Failure problem;
+    const SourceTable source = findTable(db, earlier, &problem);
+    if (source.name.isEmpty() || problem)
+        return Failure::none();
+    const QString id = QStringLiteral("s.") + SqlText::quoted(SubjectColumn::Id);
+    QString error;
+    for (const QString& statement : Migrations::movedAdministrations(
+             QStringLiteral("src.") + SqlText::quoted(source.name),
+             QStringLiteral("CASE WHEN typeof(%1) = 'integer' THEN %1 END").arg(id))) {
+        if (!run(db, statement, &error))
+            return notFitting(TableName::Administrations, error);
+    }
+    return Failure::none();
 }
 
 Failure copyInto(QSqlDatabase& db, const QString& source, const InTransaction& beforeCommit)
@@ -195,6 +237,8 @@ Failure copyInto(QSqlDatabase& db, const QString& source, const InTransaction& b
         if (!sources[i].name.isEmpty())
             problem = copyTable(db, tables[i], sources[i]);
     }
+    if (!problem)
+        problem = moveAdministrations(db);
     if (!problem)
         problem = duplicateCodeProblem(db);
     if (!problem && beforeCommit)

@@ -5,7 +5,9 @@
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/Database.h"
+#include "data/ScaleAnswers.h"
 #include "data/Schema.h"
+#include "data/SqlText.h"
 #include "questionnaire/Questionnaires.h"
 
 #include <QRegularExpression>
@@ -20,9 +22,19 @@ namespace SubjectHistory {
 
 namespace {
 
-QStringList answerColumns()
+// The fields the trail names a scale's answers by: the built-in scale's columns of Answer, any
+// other scale's items as "scale.linkId" (its number of an administration "scale.Number").
+QString fieldOf(const Questionnaire& scale, const QString& name)
 {
-    return Questionnaires::standard().answerColumns();
+    return ScaleAnswers::keptInAnswer(scale) ? name : scale.id + QLatin1Char('.') + name;
+}
+
+QStringList answerFields(const Questionnaire& scale)
+{
+    QStringList fields;
+    for (int item = 1; item <= scale.itemCount(); ++item)
+        fields << fieldOf(scale, scale.linkId(item));
+    return fields;
 }
 
 QString quotedList(const QStringList& columns, const QString& prefix = QString())
@@ -105,54 +117,36 @@ bool anyAnswer(const QStringList& answers)
     return false;
 }
 
-QList<AuditTrail::Change> answerChanges(const QStringList& before, const QStringList& after)
+QList<AuditTrail::Change> answerChanges(const Questionnaire& scale, const QStringList& before,
+                                        const QStringList& after)
 {
-    return AuditTrail::changes(answerColumns(), before, after);
+    return AuditTrail::changes(answerFields(scale), before, after);
 }
 
-bool insertAdministration(QSqlDatabase& db, const QString& code, int number, const QString& at,
-                          const QStringList& answers, Failure* error)
+// VALUES (?, ?), …: the scale's items, each its number and its linkId (bindItems binds them).
+QString itemValues(const Questionnaire& scale)
 {
-    QSqlQuery insert(db);
-    insert.prepare(
-        QStringLiteral("INSERT INTO \"%1\" (\"Code\", \"Number\", \"AdministeredAt\", %2) "
-                       "VALUES (?, ?, ?%3)")
-            .arg(TableName::Administrations, quotedList(answerColumns()),
-                 QStringLiteral(", ?").repeated(answers.size())));
-    insert.addBindValue(code);
-    insert.addBindValue(number);
-    insert.addBindValue(at);
-    for (const QString& answer : answers)
-        insert.addBindValue(answer);
-    return insert.exec() || fail(insert, error);
+    return QStringLiteral("VALUES ") +
+           QStringList(scale.itemCount(), QStringLiteral("(?, ?)")).join(QStringLiteral(", "));
 }
 
-bool updateAdministration(QSqlDatabase& db, const QString& code, int number, const QString& at,
-                          const QStringList& answers, Failure* error)
+void bindItems(QSqlQuery& query, const Questionnaire& scale)
 {
-    QStringList assignments{QStringLiteral("\"AdministeredAt\" = ?")};
-    for (const QString& column : answerColumns())
-        assignments << Schema::quoted(column) + QStringLiteral(" = ?");
-    QSqlQuery update(db);
-    update.prepare(QStringLiteral("UPDATE \"%1\" SET %2 WHERE \"Code\" = ? AND \"Number\" = ?")
-                       .arg(TableName::Administrations, assignments.join(QStringLiteral(", "))));
-    update.addBindValue(at);
-    for (const QString& answer : answers)
-        update.addBindValue(answer);
-    update.addBindValue(code);
-    update.addBindValue(number);
-    return update.exec() || fail(update, error);
+    for (int item = 1; item <= scale.itemCount(); ++item) {
+        query.addBindValue(item);
+        query.addBindValue(scale.linkId(item));
+    }
 }
 
 // Takes the write lock of the subject's answer rows for the rest of the transaction. On a server
 // a save of the same subject by another workstation is waited for here, and every read after it
 // sees that save whole (the answers and the administration they made), never one without the
 // other.
-bool lockAnswerRows(QSqlDatabase& db, const QString& code, Failure* error)
+bool lockAnswerRows(QSqlDatabase& db, const QString& table, const QString& code, Failure* error)
 {
     QSqlQuery lock(db);
     lock.prepare(QStringLiteral("UPDATE %1 SET \"Code\" = \"Code\" WHERE \"Code\" = ?")
-                     .arg(Schema::quoted(TableName::Answers)));
+                     .arg(Schema::quoted(table)));
     lock.addBindValue(code);
     return lock.exec() || fail(lock, error);
 }
@@ -195,31 +189,63 @@ bool seed(QSqlDatabase& db, Failure* error)
             Failure::words(Failure::Kind::Unwritten, QStringLiteral("not an SQLite connection"));
         return false;
     }
+    const Questionnaire& scale = Questionnaires::standard();
+    using namespace AdministrationColumn;
+    const QString administrations = SqlText::quoted(TableName::ScaleAdministrations);
+    QSqlQuery query(db);
+    // The administrations added here are those after the highest ID held before.
+    if (!query.exec(
+            QStringLiteral("SELECT coalesce(max(\"ID\"), 0) FROM %1").arg(administrations)) ||
+        !query.next())
+        return fail(query, error);
+    const qint64 before = query.value(0).toLongLong();
+    query.finish();
     static thread_local QDateTime fallback;
     fallback = QDateTime::currentDateTime();
     sqlite3_create_function_v2(native, "enrolment_moment", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY,
                                &fallback, enrolmentMomentFunction, nullptr, nullptr, nullptr);
     QStringList answered;
-    QStringList values;
-    for (const QString& column : answerColumns()) {
-        answered << QStringLiteral("coalesce(a.%1, '') <> ''").arg(Schema::quoted(column));
-        values << QStringLiteral("coalesce(CAST(a.%1 AS TEXT), '')").arg(Schema::quoted(column));
+    QStringList cases;
+    for (int item = 1; item <= scale.itemCount(); ++item) {
+        const QString column = Schema::quoted(scale.answerColumns().at(item - 1));
+        answered << QStringLiteral("coalesce(a.%1, '') <> ''").arg(column);
+        cases << QStringLiteral("WHEN %1 THEN CAST(a.%2 AS TEXT)").arg(item).arg(column);
     }
     // OR IGNORE: a code with two Answer rows keeps the first one, the one the screens show.
-    QSqlQuery query(db);
-    const bool done = query.exec(
+    query.prepare(
         QStringLiteral(
-            "INSERT OR IGNORE INTO \"%1\" (\"Code\", \"Number\", \"AdministeredAt\", %2) "
-            "SELECT a.\"Code\", 1, (SELECT enrolment_moment(i.\"Date\", i.\"Time\") FROM \"%3\" AS i "
-            "WHERE i.\"Code\" = a.\"Code\" ORDER BY i.rowid LIMIT 1), %4 FROM \"%5\" AS a "
-            "WHERE a.\"Code\" IS NOT NULL AND (%6) AND NOT EXISTS (SELECT 1 FROM \"%1\" AS x "
-            "WHERE x.\"Code\" = a.\"Code\") ORDER BY a.rowid")
-            .arg(TableName::Administrations, quotedList(answerColumns()), TableName::Subjects,
-                 values.join(QStringLiteral(", ")), TableName::Answers,
+            "INSERT OR IGNORE INTO %1 (\"Code\", \"Scale\", \"Version\", \"Checksum\", \"Number\", "
+            "\"AdministeredAt\") SELECT a.\"Code\", ?, ?, ?, 1, (SELECT "
+            "enrolment_moment(i.\"Date\", i.\"Time\") FROM \"%2\" AS i WHERE i.\"Code\" = "
+            "a.\"Code\" ORDER BY i.rowid LIMIT 1) FROM \"%3\" AS a WHERE a.\"Code\" IS NOT NULL "
+            "AND (%4) AND NOT EXISTS (SELECT 1 FROM %1 AS x WHERE x.\"Scale\" = ? AND x.\"Code\" "
+            "= a.\"Code\") ORDER BY a.rowid")
+            .arg(administrations, TableName::Subjects, TableName::Answers,
                  answered.join(QStringLiteral(" OR "))));
+    for (const QString& value : {scale.id, ScaleAnswers::notNull(scale.version),
+                                 ScaleAnswers::notNull(scale.checksum), scale.id})
+        query.addBindValue(value);
+    const bool added = query.exec();
     sqlite3_create_function_v2(native, "enrolment_moment", 2, SQLITE_UTF8, nullptr, nullptr,
                                nullptr, nullptr, nullptr);
-    return done || fail(query, error);
+    if (!added)
+        return fail(query, error);
+    // Their answers, from the same first Answer row of each code.
+    QSqlQuery answers(db);
+    answers.prepare(
+        QStringLiteral(
+            "INSERT INTO %1 (\"Administration\", \"Item\", \"Value\") SELECT id, item, value "
+            "FROM (SELECT x.\"ID\" AS id, n.column1 AS number, n.column2 AS item, CASE "
+            "n.column1 %3 END AS value FROM %2 AS x JOIN \"%5\" AS a ON a.rowid = (SELECT "
+            "y.rowid FROM \"%5\" AS y WHERE y.\"Code\" = x.\"Code\" ORDER BY y.rowid LIMIT 1) "
+            "CROSS JOIN (%4) AS n WHERE x.\"ID\" > ? AND x.\"Scale\" = ?) WHERE "
+            "coalesce(value, '') <> '' ORDER BY id, number")
+            .arg(SqlText::quoted(TableName::ScaleAnswers), administrations,
+                 cases.join(QLatin1Char(' ')), itemValues(scale), TableName::Answers));
+    bindItems(answers, scale);
+    answers.addBindValue(before);
+    answers.addBindValue(scale.id);
+    return answers.exec() || fail(answers, error);
 }
 
 static QStringList detailColumns()
@@ -241,109 +267,150 @@ bool recordDetails(const QString& action, const QString& code, const SubjectDeta
         action, code, AuditTrail::changes(detailColumns(), before, subjectDetails(code)), error);
 }
 
-QList<Administration> administrations(const QString& code, Failure* error)
+namespace {
+
+// The scale's administrations to the subject, their answers in place (one read: the answers
+// joined to their administrations, grouped here); latestOnly: only the latest one.
+bool readAdministrations(QSqlDatabase& db, const QString& code, const Questionnaire& scale,
+                         bool latestOnly, QList<Administration>* all, QList<qint64>* ids,
+                         Failure* error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(
+        QStringLiteral("SELECT a.\"ID\", a.\"Number\", a.\"AdministeredAt\", a.\"Version\", "
+                       "a.\"Checksum\", v.\"Item\", v.\"Value\" FROM %1 AS a LEFT JOIN %2 AS v ON "
+                       "v.\"Administration\" = a.\"ID\" WHERE a.\"Scale\" = ? AND a.\"Code\" = ?%3 "
+                       "ORDER BY a.\"Number\"")
+            .arg(SqlText::quoted(TableName::ScaleAdministrations),
+                 SqlText::quoted(TableName::ScaleAnswers),
+                 latestOnly ? QStringLiteral(" AND ") + ScaleAnswers::latestCondition("a")
+                            : QString()));
+    query.addBindValue(scale.id);
+    query.addBindValue(code);
+    if (!query.exec())
+        return fail(query, error);
+    const ScaleAnswers::Places places(scale);
+    qint64 current = -1;
+    while (query.next()) {
+        const qint64 id = query.value(0).toLongLong();
+        if (id != current || all->isEmpty()) {
+            current = id;
+            Administration one;
+            one.number = query.value(1).toInt();
+            one.administeredAt = query.value(2).toString();
+            one.version = query.value(3).toString();
+            one.checksum = query.value(4).toString();
+            one.answers = QStringList(scale.itemCount());
+            *all << one;
+            *ids << id;
+        }
+        if (!query.isNull(5))
+            places.put(all->last().answers, query.value(5).toString(), query.value(6).toString());
+    }
+    return true;
+}
+
+} // namespace
+
+QList<Administration> administrations(const QString& code, const Questionnaire& scale,
+                                      Failure* error)
 {
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     QList<Administration> all;
+    QList<qint64> ids;
     if (!db.isOpen()) {
         if (error)
             *error = Database::lastError(Database::File::Subjects);
         return all;
     }
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT \"Number\", \"AdministeredAt\", %1 FROM \"%2\" "
-                                 "WHERE \"Code\" = ? ORDER BY \"Number\"")
-                      .arg(quotedList(answerColumns()), TableName::Administrations));
-    query.addBindValue(code);
-    if (!query.exec()) {
-        fail(query, error);
-        return all;
-    }
-    const int items = static_cast<int>(answerColumns().size());
-    while (query.next()) {
-        Administration one;
-        one.number = query.value(0).toInt();
-        one.administeredAt = query.value(1).toString();
-        for (int i = 0; i < items; ++i)
-            one.answers << query.value(2 + i).toString();
-        all << one;
-    }
+    if (!readAdministrations(db, code, scale, false, &all, &ids, error))
+        all.clear();
     return all;
 }
 
 namespace {
 
-// The subject's latest administration: its number (0 when there is none) and its answers.
+// The subject's latest administration of the scale: its number (0 when there is none), its
+// moment and its answers.
 struct Latest
 {
     bool exists = false;
+    qint64 id = 0;
     int number = 0;
+    QString administeredAt;
     QStringList answers;
 };
 
-bool readLatest(QSqlDatabase& db, const QString& code, Latest* latest, Failure* error)
+bool readLatest(QSqlDatabase& db, const QString& code, const Questionnaire& scale, Latest* latest,
+                Failure* error)
 {
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT \"Number\", %1 FROM \"%2\" WHERE \"Code\" = ? "
-                                 "ORDER BY \"Number\" DESC LIMIT 1")
-                      .arg(quotedList(answerColumns()), TableName::Administrations));
-    query.addBindValue(code);
-    if (!query.exec())
-        return fail(query, error);
-    latest->exists = query.next();
-    latest->number = latest->exists ? query.value(0).toInt() : 0;
-    latest->answers.clear();
-    for (int i = 0; i < answerColumns().size(); ++i)
-        latest->answers << (latest->exists ? query.value(1 + i).toString() : QString());
+    QList<Administration> found;
+    QList<qint64> ids;
+    if (!readAdministrations(db, code, scale, true, &found, &ids, error))
+        return false;
+    latest->exists = !found.isEmpty();
+    latest->id = latest->exists ? ids.first() : 0;
+    latest->number = latest->exists ? found.first().number : 0;
+    latest->administeredAt = latest->exists ? found.first().administeredAt : QString();
+    latest->answers = latest->exists ? found.first().answers : QStringList(scale.itemCount());
     return true;
 }
 
 // Makes answers the latest administration's: they correct it (keeping its moment, unless it
 // had no answer yet), or become administration 1; a new moment is at. Each changed answer goes
 // to the audit trail.
-bool correctLatest(QSqlDatabase& db, const QString& code, const QStringList& answers,
-                   const Latest& latest, const QString& at, Failure* error)
+bool correctLatest(QSqlDatabase& db, const QString& code, const Questionnaire& scale,
+                   const QStringList& answers, const Latest& latest, const QString& at,
+                   Failure* error)
 {
-    const QList<AuditTrail::Change> changes = answerChanges(latest.answers, answers);
+    const QList<AuditTrail::Change> changes = answerChanges(scale, latest.answers, answers);
     if (!latest.exists) {
         if (!anyAnswer(answers))
             return true; // nothing administered yet
-        return insertAdministration(db, code, 1, at, answers, error) &&
+        return ScaleAnswers::insert(db, code, scale, 1, at, answers, error) &&
                AuditTrail::append(AuditTrail::Action::TestSave, code, changes, error);
     }
     if (changes.isEmpty())
         return true;
-    QSqlQuery stamp(db);
-    stamp.prepare(QStringLiteral("SELECT \"AdministeredAt\" FROM \"%1\" WHERE \"Code\" = ? AND "
-                                 "\"Number\" = ?")
-                      .arg(TableName::Administrations));
-    stamp.addBindValue(code);
-    stamp.addBindValue(latest.number);
-    if (!stamp.exec() || !stamp.next())
-        return fail(stamp, error);
-    const QString givenAt = anyAnswer(latest.answers) ? stamp.value(0).toString() : at;
-    stamp.finish();
-    return updateAdministration(db, code, latest.number, givenAt, answers, error) &&
+    const QString givenAt = anyAnswer(latest.answers) ? latest.administeredAt : at;
+    return ScaleAnswers::update(db, latest.id, scale, givenAt, answers, error) &&
            AuditTrail::append(AuditTrail::Action::TestSave, code, changes, error);
+}
+
+// A retest: the answers are the next administration, dated now.
+bool addNext(QSqlDatabase& db, const QString& code, const Questionnaire& scale,
+             const QStringList& answers, const Latest& latest, const QString& at, Failure* error)
+{
+    const QList<AuditTrail::Change> changes =
+        answerChanges(scale, QStringList(scale.itemCount()), answers);
+    return ScaleAnswers::insert(db, code, scale, latest.number + 1, at, answers, error) &&
+           AuditTrail::append(
+               AuditTrail::Action::Retest, code,
+               QList<AuditTrail::Change>{{fieldOf(scale, AdministrationColumn::Number),
+                                          QString::number(latest.number),
+                                          QString::number(latest.number + 1)}} +
+                   changes,
+               error);
 }
 
 } // namespace
 
-bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& now, Failure* error)
+bool keepAnswersBeforeSave(const QString& code, const Questionnaire& scale, SaveKind kind,
+                           const QDateTime& now, Failure* error)
 {
     if (kind != SaveKind::Retest)
         return true; // a correction changes the latest administration itself
     QSqlDatabase db = Database::connection(Database::File::Subjects);
-    if (!lockAnswerRows(db, code, error))
+    if (!lockAnswerRows(db, TableName::Answers, code, error))
         return false;
     bool hasAnswerRow = false;
     const QStringList stored =
-        firstRow(db, TableName::Answers, answerColumns(), code, &hasAnswerRow);
+        firstRow(db, TableName::Answers, scale.answerColumns(), code, &hasAnswerRow);
     if (!hasAnswerRow)
         return true; // nothing to keep
     Latest latest;
-    if (!readLatest(db, code, &latest, error))
+    if (!readLatest(db, code, scale, &latest, error))
         return false;
     if (latest.exists && latest.answers == stored)
         return true; // already the latest administration: nothing to keep or date
@@ -351,32 +418,39 @@ bool keepAnswersBeforeSave(const QString& code, SaveKind kind, const QDateTime& 
     const QStringList enrolment = firstRow(
         db, TableName::Subjects, {SubjectColumn::Date, SubjectColumn::Time}, code, &enrolled);
     const QString at = momentText(enrolmentMoment(enrolment.value(0), enrolment.value(1), now));
-    return correctLatest(db, code, stored, latest, at, error);
+    return correctLatest(db, code, scale, stored, latest, at, error);
 }
 
-bool recordAnswers(const QString& code, SaveKind kind, const QDateTime& now, Failure* error)
+bool recordAnswers(const QString& code, const Questionnaire& scale, SaveKind kind,
+                   const QDateTime& now, Failure* error)
 {
     QSqlDatabase db = Database::connection(Database::File::Subjects);
     bool hasAnswerRow = false;
     const QStringList answers =
-        firstRow(db, TableName::Answers, answerColumns(), code, &hasAnswerRow);
+        firstRow(db, TableName::Answers, scale.answerColumns(), code, &hasAnswerRow);
     if (!hasAnswerRow)
         return true; // no answers to record
     Latest latest;
-    if (!readLatest(db, code, &latest, error))
+    if (!readLatest(db, code, scale, &latest, error))
         return false;
     const QString at = momentText(now);
     if (kind == SaveKind::Correction)
-        return correctLatest(db, code, answers, latest, at, error);
-    const QList<AuditTrail::Change> changes =
-        answerChanges(QStringList(latest.answers.size(), {}), answers);
-    return insertAdministration(db, code, latest.number + 1, at, answers, error) &&
-           AuditTrail::append(AuditTrail::Action::Retest, code,
-                              QList<AuditTrail::Change>{{AdministrationColumn::Number,
-                                                         QString::number(latest.number),
-                                                         QString::number(latest.number + 1)}} +
-                                  changes,
-                              error);
+        return correctLatest(db, code, scale, answers, latest, at, error);
+    return addNext(db, code, scale, answers, latest, at, error);
+}
+
+bool recordGiven(const QString& code, const Questionnaire& scale, SaveKind kind,
+                 const QDateTime& now, const QStringList& answers, Failure* error)
+{
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    Latest latest;
+    if (!lockAnswerRows(db, TableName::Subjects, code, error) ||
+        !readLatest(db, code, scale, &latest, error))
+        return false;
+    const QString at = momentText(now);
+    if (kind == SaveKind::Correction)
+        return correctLatest(db, code, scale, answers, latest, at, error);
+    return addNext(db, code, scale, answers, latest, at, error);
 }
 
 } // namespace SubjectHistory

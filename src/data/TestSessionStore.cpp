@@ -3,9 +3,11 @@
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
 #include "data/RecordSet.h"
+#include "data/ScaleAnswers.h"
 #include "data/Schema.h"
 #include "data/SubjectHistory.h"
 #include "data/Transaction.h"
+#include "questionnaire/Questionnaire.h"
 
 namespace TestSessionStore {
 
@@ -53,9 +55,38 @@ bool writeRow(const QString& table, const QString& code, const QHash<QString, QS
 QHash<QString, QString> answerValues(const Save& save)
 {
     QHash<QString, QString> values;
-    for (qsizetype i = 0; i < save.answerColumns.size(); ++i)
-        values.insert(save.answerColumns.at(i), save.answers.value(i));
+    const QStringList columns = save.scale->answerColumns();
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        values.insert(columns.at(i), save.answers.value(i));
     return values;
+}
+
+// The answers of the session into the store: the built-in scale's through its Answer row (kept
+// as history first, recorded after), another scale's into its administrations alone.
+bool writeAnswers(const Save& save, SubjectHistory::SaveKind kind, Failure* problem)
+{
+    const Questionnaire& scale = *save.scale;
+    if (!ScaleAnswers::keptInAnswer(scale))
+        return SubjectHistory::recordGiven(save.code, scale, kind, save.now, save.answers, problem);
+    return SubjectHistory::keepAnswersBeforeSave(save.code, scale, kind, save.now, problem) &&
+           writeRow(TableName::Answers, save.code, answerValues(save), scale.answerColumns(),
+                    problem);
+}
+
+bool recordAnswers(const Save& save, SubjectHistory::SaveKind kind, Failure* problem)
+{
+    return !ScaleAnswers::keptInAnswer(*save.scale) ||
+           SubjectHistory::recordAnswers(save.code, *save.scale, kind, save.now, problem);
+}
+
+// The subject's latest administration of a scale that Answer does not keep.
+bool readLatestGiven(const QString& code, const Questionnaire& scale, QStringList* answers,
+                     Failure* problem)
+{
+    const QList<SubjectHistory::Administration> all =
+        SubjectHistory::administrations(code, scale, problem);
+    *answers = all.isEmpty() ? QStringList(scale.itemCount()) : all.last().answers;
+    return !problem->failed();
 }
 
 // The details that changed and their lines of the trail.
@@ -82,16 +113,22 @@ Failure checkReadable()
     return Failure::none();
 }
 
-Failure find(const QString& typedCode, const QStringList& answerColumns, Subject* subject)
+Failure find(const QString& typedCode, const Questionnaire& scale, Subject* subject)
 {
-    RecordSet answers(Database::File::Subjects, TableName::Answers);
-    if (!answers.setCodeFilter(typedCode))
-        return unreadable(answers);
-    if (answers.bof())
+    const bool inAnswer = ScaleAnswers::keptInAnswer(scale);
+    RecordSet found(Database::File::Subjects, inAnswer ? TableName::Answers : TableName::Subjects);
+    if (!found.setCodeFilter(typedCode))
+        return unreadable(found);
+    if (found.bof())
         return Failure::of(Failure::Kind::NotFound, ReadStep);
-    subject->code = answers.filterValue();
-    subject->answerRow = answers.field(QStringLiteral("ID"));
-    subject->answers = answers.fields(answerColumns);
+    subject->code = found.filterValue();
+    subject->answerRow = inAnswer ? found.field(QStringLiteral("ID")) : QString();
+    if (inAnswer) {
+        subject->answers = found.fields(scale.answerColumns());
+    } else if (Failure problem;
+               !readLatestGiven(subject->code, scale, &subject->answers, &problem)) {
+        return Failure::of(Failure::Kind::Unreadable, ReadStep).after(problem);
+    }
     RecordSet details(Database::File::Subjects, TableName::Subjects);
     if (!details.setFilter(SubjectColumn::Code, subject->code))
         return unreadable(details);
@@ -114,12 +151,8 @@ Failure save(const Save& save)
         const SubjectHistory::SubjectDetails before =
             transaction.isActive() && save.withDetails ? SubjectHistory::subjectDetails(save.code)
                                                        : SubjectHistory::SubjectDetails();
-        if (transaction.isActive() &&
-            SubjectHistory::keepAnswersBeforeSave(save.code, kind, save.now, &problem) &&
-            writeRow(TableName::Answers, save.code, answerValues(save), save.answerColumns,
-                     &problem) &&
-            writeDetails(save, before, &problem) &&
-            SubjectHistory::recordAnswers(save.code, kind, save.now, &problem)) {
+        if (transaction.isActive() && writeAnswers(save, kind, &problem) &&
+            writeDetails(save, before, &problem) && recordAnswers(save, kind, &problem)) {
             if (transaction.commit())
                 return Failure::none();
             problem = transaction.failure();

@@ -139,7 +139,7 @@ bool FrmHistory::showSubject(const QString& code)
 {
     Failure error;
     code_ = code;
-    administrations_ = SubjectHistory::administrations(code, &error);
+    administrations_ = SubjectHistory::administrations(code, scale_, &error);
     const QList<AuditTrail::Entry> trail =
         error ? QList<AuditTrail::Entry>() : AuditTrail::entries(code, &error);
     if (error) {

@@ -28,15 +28,20 @@ class TestBackupRestore : public QObject
 
   private:
     static QString live() { return Database::absolutePath(Database::File::Subjects); }
-    // Every row of the subject tables and the trail, as the sqlite3 tool dumps them.
+    // Every row of the subject tables and the trail, as the sqlite3 tool dumps them (the trail
+    // last).
     static QString dumped(const QString& path)
     {
-        QProcess tool;
-        tool.start(QStringLiteral("sqlite3"),
-                   {QStringLiteral("-readonly"), path,
-                    QStringLiteral(".dump IDE Answer Print1 Administration AuditTrail")});
-        tool.waitForFinished();
-        return QString::fromUtf8(tool.readAllStandardOutput());
+        QString all;
+        for (const char* tables :
+             {".dump IDE Answer Print1 ScaleAdministration ScaleAnswer", ".dump AuditTrail"}) {
+            QProcess tool;
+            tool.start(QStringLiteral("sqlite3"),
+                       {QStringLiteral("-readonly"), path, QString::fromLatin1(tables)});
+            tool.waitForFinished();
+            all += QString::fromUtf8(tool.readAllStandardOutput());
+        }
+        return all;
     }
     static void enrolSeveral(const QString& prefix, int count)
     {
@@ -89,7 +94,7 @@ void TestBackupRestore::backupRestoresTheSameRowsAndTrail()
 
     // The same rows as at the backup, and its trail followed by the restore's row.
     const QString now = dumped(live());
-    QVERIFY(now.startsWith(atBackup.left(atBackup.indexOf(QStringLiteral("COMMIT;")))));
+    QVERIFY(now.startsWith(atBackup.left(atBackup.lastIndexOf(QStringLiteral("COMMIT;")))));
     const QList<AuditTrail::Entry> restores = AuditTrail::entries(QStringLiteral(""));
     QCOMPARE(restores.size(), 1);
     QCOMPARE(restores.first().action, AuditTrail::Action::Restore);

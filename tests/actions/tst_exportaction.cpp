@@ -86,6 +86,7 @@ void TestExportAction::theScaleNamesTheItemsAndScores()
     ExportFixture::add({"T1", 2, "2026-04-20T09:00:00+03:30", "0x1111111111111"});
     ExportFixture::add({"T1", 3, "2026-05-20T09:00:00+03:30", "010111111111111"});
     const Questionnaire scale = threeItems();
+    ExportFixture::giveTo(scale.id);
     Export action(scale);
     const QString target = home.file(name);
     QVERIFY(!action.run(target, {}));

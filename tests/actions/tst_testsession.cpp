@@ -4,6 +4,9 @@
 #include "actions/TestSession.h"
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
+#include "data/ExportCursor.h"
+#include "data/GroupStatistics.h"
+#include "data/LatestResults.h"
 #include "data/SubjectHistory.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
@@ -53,7 +56,8 @@ struct Stored
 
     static Stored of(const QString& code)
     {
-        return {answerRowOf(code), SubjectHistory::administrations(code),
+        return {answerRowOf(code),
+                SubjectHistory::administrations(code, Questionnaires::standard()),
                 AuditTrail::entries(code).size(),
                 Fixture::columnOf(TableName::Subjects, code, SubjectColumn::Education)};
     }
@@ -89,6 +93,7 @@ class TestTestSession : public QObject
     void openFindsTheStoredSpelling();
     void nextStoresTheAnswersTheAdministrationAndTheTrailTogether();
     void retestAddsItsAdministrationOnlyAtSave();
+    void anotherScaleKeepsItsAdministrationsApart();
     void failedSaveLeavesNothingHalfWritten_data();
     void failedSaveLeavesNothingHalfWritten();
 };
@@ -187,16 +192,107 @@ void TestTestSession::retestAddsItsAdministrationOnlyAtSave()
     expectAgreement(code, again);
 }
 
+// A scale made up here: nine items answered 0 to 3, under a version and checksum of its own.
+Questionnaire madeUpScale()
+{
+    Questionnaire scale;
+    scale.id = QStringLiteral("madeup9");
+    scale.shortName = QStringLiteral("MU9");
+    scale.title = QStringLiteral("Made-up scale");
+    scale.version = QStringLiteral("2");
+    scale.checksum = QStringLiteral("c0ffee");
+    for (int item = 1; item <= 9; ++item)
+        scale.items << QuestionnaireItem{QStringLiteral("Made-up item %1").arg(item),
+                                         QStringLiteral("3")};
+    scale.bands = {{0, 4, QStringLiteral("low")}, {5, 9, QStringLiteral("high")}};
+    return scale;
+}
+
+void TestTestSession::anotherScaleKeepsItsAdministrationsApart()
+{
+    TestHome home;
+    const QString code = QStringLiteral("S9");
+    Fixture::enrol({.code = code, .answers = QStringLiteral("1")});
+    const Questionnaire madeUp = madeUpScale();
+    const QStringList gdsRow = answerRowOf(code);
+    const qsizetype gdsGiven = SubjectHistory::administrations(code, scale()).size();
+    const auto given = [&](const QString& values) {
+        QStringList answers;
+        for (const QChar value : values)
+            answers << (value == QLatin1Char(' ') ? QString() : QString(value));
+        return answers;
+    };
+
+    TestSession session(madeUp);
+    QVERIFY(!session.open(QStringLiteral("S9")));
+    QCOMPARE(session.answers(), QStringList(9));
+    for (int item = 1; item <= 9; ++item)
+        answer(session, item, given(QStringLiteral("0123 3210")).at(item - 1));
+    QVERIFY(!session.saveAnswers());
+    session.startRetest();
+    for (int item = 1; item <= 9; ++item)
+        answer(session, item, QString::number(item % 4));
+    QVERIFY(!session.saveAll());
+
+    // Read back through the history, under the scale's version and checksum.
+    QString error;
+    const QList<SubjectHistory::Administration> all =
+        SubjectHistory::administrations(code, madeUp, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0].number, 1);
+    QCOMPARE(all[0].answers, given(QStringLiteral("0123 3210")));
+    QCOMPARE(all[1].number, 2);
+    QCOMPARE(all[1].answers, given(QStringLiteral("123012301")));
+    for (const SubjectHistory::Administration& one : all)
+        QCOMPARE(one.version + QLatin1Char('/') + one.checksum, QStringLiteral("2/c0ffee"));
+    // A new session reads the latest one back.
+    TestSession again(madeUp);
+    QVERIFY(!again.open(code));
+    QCOMPARE(again.answers(), all[1].answers);
+    // The built-in scale's answers and administrations are untouched by it.
+    QCOMPARE(answerRowOf(code), gdsRow);
+    QCOMPARE(SubjectHistory::administrations(code, scale()).size(), gdsGiven);
+    // The group picture, the report's rows and the export read the same administrations.
+    GroupStatistics statistics;
+    QVERIFY2(GroupStatistics::of(madeUp, QString(), &statistics, &error), qPrintable(error));
+    QCOMPARE(statistics.count, 1);
+    QCOMPARE(statistics.mean, 2.0);
+    LatestResults results(ResultRows::ofSubject(code), madeUp);
+    ResultLine line;
+    QVERIFY(results.next(&line));
+    QCOMPARE(line.answers, all[1].answers);
+    QVERIFY(!results.next(&line));
+    ExportCursor cursor(madeUp);
+    QVERIFY(!cursor.open({}));
+    QCOMPARE(cursor.rowCount(), 2);
+    ExportCursor::Record record;
+    QVERIFY(cursor.next(record));
+    QCOMPARE(record.number, QStringLiteral("1"));
+    QCOMPARE(record.answered, 4); // the export keeps yes and no only: 0 and 1 here
+    QVERIFY(cursor.next(record));
+    QVERIFY(!cursor.next(record));
+    // The trail names the other scale's answers by scale and item.
+    QStringList fields;
+    for (const AuditTrail::Entry& entry : AuditTrail::entries(code))
+        fields << entry.action + QLatin1Char(' ') + entry.change.field;
+    QVERIFY2(fields.contains(QStringLiteral("test-save madeup9.3")), qPrintable(fields.join(',')));
+    QVERIFY2(fields.contains(QStringLiteral("retest madeup9.Number")),
+             qPrintable(fields.join(',')));
+}
+
 void TestTestSession::failedSaveLeavesNothingHalfWritten_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("event");
     QTest::addColumn<bool>("retest");
     QTest::newRow("answer row") << TableName::Answers << "UPDATE" << false;
-    QTest::newRow("new administration") << TableName::Administrations << "INSERT" << false;
+    QTest::newRow("new administration") << TableName::ScaleAdministrations << "INSERT" << false;
+    QTest::newRow("its answers") << TableName::ScaleAnswers << "INSERT" << false;
     QTest::newRow("trail") << TableName::AuditTrail << "INSERT" << false;
     QTest::newRow("details") << TableName::Subjects << "UPDATE" << false;
-    QTest::newRow("retest's administration") << TableName::Administrations << "INSERT" << true;
+    QTest::newRow("retest's administration") << TableName::ScaleAdministrations << "INSERT" << true;
+    QTest::newRow("retest's answers") << TableName::ScaleAnswers << "INSERT" << true;
     QTest::newRow("retest's trail") << TableName::AuditTrail << "INSERT" << true;
 }
 

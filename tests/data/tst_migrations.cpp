@@ -27,6 +27,8 @@ class TestMigrations : public QObject
     void earlierFilesOpenAtTheLatestVersion();
     void aLaterProgramsFileIsRefused();
     void anOldBackupIsBroughtInAtTheLatestVersion();
+    void administrationsMoveIntoTheScaleTables_data();
+    void administrationsMoveIntoTheScaleTables();
     void theListMakesTodaysTables_data();
     void theListMakesTodaysTables();
 };
@@ -164,16 +166,21 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion_data()
     QTest::addColumn<QStringList>("settingsSchema");
     QTest::addColumn<int>("version");
     QTest::addColumn<bool>("takesSteps"); // and then records its version
+    QTest::addColumn<bool>("settingsTakeSteps");
     const QStringList theme{QStringLiteral("CREATE TABLE [Theme] ([TH] TEXT, [Name] TEXT, [Adress] "
                                            "TEXT)")};
     const QStringList themeWithSize{QStringLiteral("CREATE TABLE [Theme] ([TH] TEXT, [Name] TEXT, "
                                                    "[Adress] TEXT, [TextSize] TEXT)")};
-    QTest::newRow("the first layout") << firstSubjectTables() << theme << 0 << true;
-    QTest::newRow("before history") << firstSubjectTables() + firstIndexes() << theme << 0 << true;
+    QTest::newRow("the first layout") << firstSubjectTables() << theme << 0 << true << true;
+    QTest::newRow("before history")
+        << firstSubjectTables() + firstIndexes() << theme << 0 << true << true;
+    QTest::newRow("with history, without a version")
+        << firstSubjectTables() + firstIndexes() + historyTables() << themeWithSize << 0 << true
+        << false;
     QTest::newRow("today's, without a version")
-        << todaysSubjectTables() << themeWithSize << 0 << false;
+        << todaysSubjectTables() << themeWithSize << 0 << false << false;
     QTest::newRow("the first layout, numbered 1")
-        << firstSubjectTables() + firstIndexes() << theme << 1 << true;
+        << firstSubjectTables() + firstIndexes() << theme << 1 << true << true;
 }
 
 void TestMigrations::earlierFilesOpenAtTheLatestVersion()
@@ -182,6 +189,7 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion()
     QFETCH(QStringList, settingsSchema);
     QFETCH(int, version);
     QFETCH(bool, takesSteps);
+    QFETCH(bool, settingsTakeSteps);
     TestHome home;
     placeFiles(subjectSchema, settingsSchema, version);
     if (QTest::currentTestFailed())
@@ -215,8 +223,10 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion()
                  QStringList{"0"});
     }
     Database::closeAll();
-    for (Database::File file : {Database::File::Subjects, Database::File::Settings})
-        QCOMPARE(userVersion(Database::absolutePath(file)), takesSteps ? Migrations::latest() : 0);
+    QCOMPARE(userVersion(Database::absolutePath(Database::File::Subjects)),
+             takesSteps ? Migrations::latest() : 0);
+    QCOMPARE(userVersion(Database::absolutePath(Database::File::Settings)),
+             settingsTakeSteps ? Migrations::latest() : 0);
 }
 
 void TestMigrations::aLaterProgramsFileIsRefused()
@@ -274,11 +284,109 @@ void TestMigrations::theListMakesTodaysTables()
     for (const QString& statement :
          Schema::createStatements(tables) + Schema::indexStatements(tables))
         QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+    // Every table as the schema describes it, word for word; the list's own indexes and views
+    // (the view Administration) beside them.
     const QString objects =
-        QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name");
+        QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type = 'table' "
+                       "ORDER BY type, name");
     QCOMPARE(values(listed.db(), objects), values(described.db(), objects));
+    const QString others =
+        QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type <> 'table' "
+                       "ORDER BY type, name");
+    const QStringList listedOthers = values(listed.db(), others);
+    for (const QString& object : values(described.db(), others))
+        QVERIFY2(listedOthers.contains(object), qPrintable(object));
     QCOMPARE(Migrations::fileVersion(listed.db(), which), Migrations::latest());
     QCOMPARE(Migrations::fileVersion(described.db(), which), Migrations::latest());
+}
+
+// A subject file of the layout before the scales' tables (version 5) with administrations whose
+// IDs have gaps, answers missing, empty and unusual, and a subject with two.
+QStringList beforeScaleTables()
+{
+    QStringList statements;
+    for (int step = 0; step < 5; ++step)
+        statements << Migrations::statements(Migrations::steps()[step],
+                                             Migrations::Store::SubjectFile);
+    QStringList columns;
+    for (int item = 1; item <= 15; ++item)
+        columns << QStringLiteral("[%1]").arg(item);
+    const QString insert = QStringLiteral("INSERT INTO Administration (ID, Code, Number, "
+                                          "AdministeredAt, %1) VALUES ")
+                               .arg(columns.join(QStringLiteral(", ")));
+    statements << SubjectRows
+               << insert + QStringLiteral(
+                               "(3, 'M1', 1, '2025-01-10T10:00:00+03:30', '1', NULL, '0', '0', "
+                               "'1', '1', '0', '0', '1', '1', '0', '0', '1', '1', '0'), "
+                               "(9, 'M1', 2, '2026-12-11T14:56:29+03:30', '1', '', ' 1', 'x', "
+                               "'0', NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '0'), "
+                               "(12, 'M2', 1, '2026-01-05T08:00:00+03:30', NULL, NULL, NULL, "
+                               "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, "
+                               "NULL)")
+               << QStringLiteral("PRAGMA user_version = 5");
+    return statements;
+}
+
+// The rows of the table (or view) Administration.
+QStringList administrationRows(QSqlDatabase db)
+{
+    QStringList columns{QStringLiteral("ID"), QStringLiteral("Code"), QStringLiteral("Number"),
+                        QStringLiteral("AdministeredAt")};
+    for (int item = 1; item <= 15; ++item)
+        columns << QStringLiteral("[%1]").arg(item);
+    return values(db, QStringLiteral("SELECT %1 FROM Administration ORDER BY ID")
+                          .arg(columns.join(QStringLiteral(", "))));
+}
+
+void TestMigrations::administrationsMoveIntoTheScaleTables_data()
+{
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("opened in place") << false;
+    QTest::newRow("an old backup brought in") << true;
+}
+
+void TestMigrations::administrationsMoveIntoTheScaleTables()
+{
+    QFETCH(bool, copied);
+    TestHome home;
+    QVERIFY(QDir().mkpath(QStringLiteral("DBM")));
+    const QString old = QDir::current().absoluteFilePath(QStringLiteral("old.mdb"));
+    QVERIFY(run(old, beforeScaleTables()));
+    QStringList before;
+    {
+        ScopedConnection file(old, Database::Access::ReadOnly);
+        before = administrationRows(file.db());
+    }
+    QCOMPARE(before.size(), 3);
+    const QString live = Database::absolutePath(Database::File::Subjects);
+    if (copied)
+        QCOMPARE(SchemaCopy::copySubjects(old, live), QString());
+    else
+        QVERIFY(QFile::copy(old, live));
+    QSqlDatabase subjects = Database::connection(Database::File::Subjects);
+    QVERIFY2(subjects.isOpen(), qPrintable(Database::lastError(Database::File::Subjects)));
+    QCOMPARE(Migrations::fileVersion(subjects, Migrations::Store::SubjectFile),
+             Migrations::latest());
+    // The view reads back the same rows, and the tables hold them under the same IDs (an old
+    // backup's IDs are its own as well), as the built-in scale's, one answer row per value
+    // stored (an empty text kept as it was, none for NULL).
+    QCOMPARE(administrationRows(subjects), before);
+    QCOMPARE(values(subjects, QStringLiteral("SELECT ID, Code, Scale, Version, Checksum, Number "
+                                             "FROM ScaleAdministration ORDER BY ID")),
+             (QStringList{"3|M1|gds15|1||1", "9|M1|gds15|1||2", "12|M2|gds15|1||1"}));
+    QCOMPARE(values(subjects, QStringLiteral("SELECT group_concat(Item || '=' || Value, ' ') FROM "
+                                             "(SELECT Item, Value FROM ScaleAnswer WHERE "
+                                             "Administration = 9 ORDER BY ID)")),
+             QStringList{"1=1 2= 3= 1 4=x 5=0 15=0"});
+    QCOMPARE(values(subjects, QStringLiteral("SELECT count(*) FROM ScaleAnswer")),
+             QStringList{"20"});
+    QCOMPARE(values(subjects, QStringLiteral("SELECT type FROM sqlite_master WHERE name = "
+                                             "'Administration'")),
+             QStringList{"view"});
+    // A new administration continues the numbering of the IDs.
+    QCOMPARE(values(subjects, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = "
+                                             "'ScaleAdministration'")),
+             QStringList{"12"});
 }
 
 QTEST_MAIN(TestMigrations)

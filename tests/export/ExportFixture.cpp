@@ -3,6 +3,7 @@
 #include "calendar/SolarHijriDate.h"
 #include "data/Database.h"
 #include "questionnaire/Questionnaires.h"
+#include "support/EarlierAdministrations.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -122,11 +123,17 @@ void insertAdministrations(const QString& rows, QVariantList values, const QStri
         columns << QStringLiteral("\"%1\"").arg(item);
         values << storedAnswer(answers.at(item - 1));
     }
-    exec(rows.arg(QStringLiteral("INSERT INTO \"Administration\" (\"Code\", \"Number\", "
-                                 "\"AdministeredAt\", ") +
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    QString error;
+    if (!EarlierAdministrations::begin(db, &error))
+        qFatal("begin: %s", qPrintable(error));
+    exec(rows.arg(QStringLiteral("INSERT INTO \"%1\" (\"Code\", \"Number\", \"AdministeredAt\", ")
+                          .arg(EarlierAdministrations::Table) +
                       columns.join(QStringLiteral(", ")) + QLatin1Char(')'),
                   QStringLiteral(", ?").repeated(15)),
          values);
+    if (!EarlierAdministrations::move(db, &error))
+        qFatal("move: %s", qPrintable(error));
 }
 
 } // namespace
@@ -135,6 +142,11 @@ void add(const Administration& a)
 {
     insertAdministrations(QStringLiteral("%1 VALUES (?, ?, ?%2)"), {a.code, a.number, a.at},
                           a.answers);
+}
+
+void giveTo(const QString& scaleId)
+{
+    exec(QStringLiteral("UPDATE \"ScaleAdministration\" SET \"Scale\" = ?"), {scaleId});
 }
 
 void addPerson(const Person& person)

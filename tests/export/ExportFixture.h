@@ -33,6 +33,9 @@ void write();
 void addPerson(const Person& person);
 // Adds one administration.
 void add(const Administration& administration);
+// The administrations written so far become those of the scale with the given id (they are
+// written as the built-in scale's).
+void giveTo(const QString& scaleId);
 // Adds count administrations of codes P0, P1, … with no subject row, in one transaction.
 void addMany(int count, const QString& at, const QString& answers);
 

@@ -19,6 +19,7 @@
 #include "lookup/FrmCode.h"
 #include "questionnaire/Questionnaires.h"
 #include "scoring/FrmkLID.h"
+#include "support/EarlierAdministrations.h"
 #include "support/ForeignFile.h"
 #include "support/TestSupport.h"
 #include "testscreen/FrmTest.h"
@@ -457,15 +458,22 @@ void TestHistory::historyScreenShowsHostileTextsAndPrints()
     const QString code = QStringLiteral("<b>X'1</b>&amp;Z");
     const QString name = QStringLiteral("ن&amp;<i>ا</i>");
     Fixture::enrol({.code = code, .firstName = name, .answers = complete});
-    stored(
-        QStringLiteral(
-            "INSERT INTO \"Administration\" (\"Code\", \"Number\", "
-            "\"AdministeredAt\", \"1\", \"2\", \"3\", \"4\", \"5\", \"6\", \"7\", "
-            "\"8\", \"9\", \"10\", \"11\", \"12\", \"13\", \"14\", \"15\") VALUES ('%1', 1, '2025-03-21T10:00:00+03:30', "
-            "'0','0','0','0','0','0','0','0','0','0','0','0','0','0','0'), "
-            "('%1', 2, '2026-12-11T14:56:29+03:30', '1','0','1','0','1','0',"
-            "'1','0','1','0','1','0','1','0','1')")
-            .arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    QString error;
+    QVERIFY2(EarlierAdministrations::begin(db, &error), qPrintable(error));
+    QSqlQuery earlier(db);
+    QVERIFY2(
+        earlier.exec(
+            QStringLiteral(
+                "INSERT INTO \"EarlierAdministration\" (\"Code\", \"Number\", "
+                "\"AdministeredAt\", \"1\", \"2\", \"3\", \"4\", \"5\", \"6\", \"7\", "
+                "\"8\", \"9\", \"10\", \"11\", \"12\", \"13\", \"14\", \"15\") VALUES ('%1', 1, '2025-03-21T10:00:00+03:30', "
+                "'0','0','0','0','0','0','0','0','0','0','0','0','0','0','0'), "
+                "('%1', 2, '2026-12-11T14:56:29+03:30', '1','0','1','0','1','0',"
+                "'1','0','1','0','1','0','1','0','1')")
+                .arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''")))),
+        qPrintable(earlier.lastError().text()));
+    QVERIFY2(EarlierAdministrations::move(db, &error), qPrintable(error));
     const Questionnaire& scale = Questionnaires::standard();
     const int firstScore = scale.score(QStringList(15, QStringLiteral("0")));
     const int secondScore = scale.score(complete.split(QString(), Qt::SkipEmptyParts));

@@ -133,9 +133,12 @@ void TestHistorySeed::checkSeeded(const QDateTime& before)
                                        "ORDER BY Code")),
              QStringList({"O'Brien:1", "S1:1", "S2:1", "S3:1"}));
     const auto answersOf = [&live](const QString& code) {
-        return peek(live, QStringLiteral("SELECT [1]||[2]||[3]||[4]||[5]||[6]||[7]||[8]||[9]||"
-                                         "[10]||[11]||[12]||[13]||[14]||[15] FROM Administration "
-                                         "WHERE Code = '%1'")
+        // An item not answered has no answer row: the view shows it as NULL.
+        QStringList items;
+        for (int item = 1; item <= 15; ++item)
+            items << QStringLiteral("coalesce([%1], '')").arg(item);
+        return peek(live, QStringLiteral("SELECT %1 FROM Administration WHERE Code = '%2'")
+                              .arg(items.join(QStringLiteral("||")))
                               .arg(QString(code).replace(QLatin1Char('\''), QStringLiteral("''"))));
     };
     QCOMPARE(answersOf("S1"), QStringList{"101010101010101"});

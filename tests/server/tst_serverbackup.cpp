@@ -8,6 +8,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 #include "data/ServerStore.h"
+#include "support/EarlierAdministrations.h"
 #include "support/ForeignFile.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
@@ -77,12 +78,16 @@ void enrolHostileSubjects()
                         .score = QString::number(i),
                         .comment = hostile[(i + 2) % hostile.size()]});
     // As the test screen leaves them: each answered subject has its first administration.
-    QSqlQuery administrations(Database::connection(Database::File::Subjects));
-    QVERIFY2(administrations.exec(QStringLiteral(
-                 "INSERT INTO \"Administration\" (\"Code\", \"Number\", \"AdministeredAt\", "
-                 "\"1\", \"2\") SELECT \"Code\", 1, '2026-12-01T10:00:00+03:30', \"1\", "
-                 "\"2\" FROM \"Answer\"")),
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    QString moveError;
+    QVERIFY2(EarlierAdministrations::begin(db, &moveError), qPrintable(moveError));
+    QSqlQuery administrations(db);
+    QVERIFY2(administrations.exec(
+                 QStringLiteral("INSERT INTO \"EarlierAdministration\" (\"Code\", \"Number\", "
+                                "\"AdministeredAt\", \"1\", \"2\") SELECT \"Code\", 1, "
+                                "'2026-12-01T10:00:00+03:30', \"1\", \"2\" FROM \"Answer\"")),
              qPrintable(administrations.lastError().text()));
+    QVERIFY2(EarlierAdministrations::move(db, &moveError), qPrintable(moveError));
     Failure error;
     QVERIFY2(AuditTrail::append(AuditTrail::Action::SubjectEdit, QStringLiteral("H1"),
                                 {{QStringLiteral("FName"), hostile[0], hostile[1]}}, &error),

@@ -86,7 +86,8 @@ class RawServer
             values << (query.isNull(0) ? QStringLiteral("<null>") : query.value(0).toString());
         return values;
     }
-    // Every row of every subject table, as one text per row in ID order.
+    // Every row of every subject table as the earlier layouts held them (Administration a table
+    // there, a view of the scale tables now), as one text per row in ID order.
     QStringList subjectRows()
     {
         QStringList rows;
@@ -129,9 +130,10 @@ void makeLayout(RawServer& server, int layout)
                                  "VALUES ('V1', 'A', '1', '0')")
                << QStringLiteral("INSERT INTO \"Print1\" (\"Code\", \"Score\", \"Comment\") "
                                  "VALUES ('V1', '4', 'بهنجار')")
-               << QStringLiteral("INSERT INTO \"Administration\" (\"Code\", \"Number\", "
-                                 "\"AdministeredAt\", \"1\") VALUES ('V1', 1, "
-                                 "'2024-03-20T10:00:00+03:30', '1')")
+               << QStringLiteral("INSERT INTO \"Administration\" (\"ID\", \"Code\", \"Number\", "
+                                 "\"AdministeredAt\", \"1\", \"2\", \"15\") VALUES (4, 'V1', 1, "
+                                 "'2024-03-20T10:00:00+03:30', '1', '', '0'), (7, 'V1', 2, "
+                                 "'2024-06-20T10:00:00+03:30', NULL, '1', NULL)")
                << QStringLiteral("INSERT INTO \"AuditTrail\" (\"At\", \"Action\", \"Code\") "
                                  "VALUES ('2024-03-20T10:00:00+03:30', 'enrol', 'V1')");
     QVERIFY(server.run(statements));
@@ -183,6 +185,8 @@ void TestServerLayout::anOlderLayoutIsUpgradedInPlace_data()
         << 1 << QStringLiteral("کلینیک مهر|تهران، خیابان آزادی");
     QTest::newRow("layout 2: the clinic the server holds")
         << 2 << QStringLiteral("کلینیک سرور|اصفهان");
+    QTest::newRow("layout 3: the administrations move into the scale tables")
+        << 3 << QStringLiteral("کلینیک سرور|اصفهان");
 }
 
 // The first workstation of the new version to connect upgrades the layout: from layout 1 the
@@ -201,7 +205,7 @@ void TestServerLayout::anOlderLayoutIsUpgradedInPlace()
     if (QTest::currentTestFailed())
         return;
     const QStringList before = server.subjectRows();
-    QCOMPARE(before.size(), 6);
+    QCOMPARE(before.size(), 7);
     QCOMPARE(server.values(QStringLiteral("SELECT version FROM \"SenvoraSchema\"")),
              QStringList{QString::number(layout)});
     setLocalClinic(QStringLiteral("کلینیک مهر"), QStringLiteral("تهران، خیابان آزادی"));
@@ -231,6 +235,21 @@ void TestServerLayout::anOlderLayoutIsUpgradedInPlace()
     QCOMPARE(server.subjectRows(), before);
     Frm1 window;
     QCOMPARE(header(&window)->text(), clinic.section(QLatin1Char('|'), 0, 0));
+
+    // The administrations are the built-in scale's under their IDs, one row per answer given,
+    // and the next one is numbered after them.
+    QCOMPARE(server.values(QStringLiteral("SELECT concat_ws('|', \"ID\", \"Code\", \"Scale\", "
+                                          "\"Version\", \"Checksum\", \"Number\") FROM "
+                                          "\"ScaleAdministration\" ORDER BY \"ID\"")),
+             (QStringList{"4|V1|gds15|1||1", "7|V1|gds15|1||2"}));
+    QCOMPARE(server.values(QStringLiteral("SELECT concat_ws('|', \"Administration\", \"Item\", "
+                                          "\"Value\") FROM \"ScaleAnswer\" ORDER BY \"ID\"")),
+             (QStringList{"4|1|1", "4|2|", "4|15|0", "7|2|1"}));
+    QCOMPARE(server.values(QStringLiteral("INSERT INTO \"ScaleAdministration\" (\"Code\", "
+                                          "\"Scale\", \"Version\", \"Checksum\", \"Number\", "
+                                          "\"AdministeredAt\") VALUES ('V2', 'gds15', '1', '', 1, "
+                                          "'2025-01-01T10:00:00+03:30') RETURNING \"ID\"")),
+             QStringList{"8"});
 }
 
 // The upgrade fails after it has made the clinic's table (the version row refuses to change):

@@ -131,7 +131,7 @@ void TestTestScreen::answersReachTheSubjectsRow()
             QCOMPARE(Fixture::answerOf(QStringLiteral("101"), item), pattern.mid(item - 1, 1));
             // Next stores the answer as the latest administration's too.
             const QList<SubjectHistory::Administration> given =
-                SubjectHistory::administrations(QStringLiteral("101"));
+                SubjectHistory::administrations(QStringLiteral("101"), Questionnaires::standard());
             QCOMPARE(given.size(), 1);
             QCOMPARE(given.first().answers.mid(0, item).join(QString()), pattern.left(item));
         }
