@@ -12,7 +12,7 @@ namespace ScaleAnswers {
 
 namespace {
 
-bool fail(const QSqlQuery& query, QString* error)
+bool fail(const QSqlQuery& query, Failure* error)
 {
     if (error)
         *error = DataFailure::ofStatement(query);
@@ -21,7 +21,7 @@ bool fail(const QSqlQuery& query, QString* error)
 
 // The answers given, one row each, in a single statement.
 bool insertAnswers(QSqlDatabase& db, qint64 id, const Questionnaire& scale,
-                   const QStringList& answers, QString* error)
+                   const QStringList& answers, Failure* error)
 {
     QVariantList values;
     for (int item = 1; item <= scale.itemCount(); ++item) {
@@ -75,7 +75,7 @@ QString latestCondition(const QString& alias)
 }
 
 bool insert(QSqlDatabase& db, const QString& code, const Questionnaire& scale, int number,
-            const QString& at, const QStringList& answers, QString* error, qint64* id)
+            const QString& at, const QStringList& answers, Failure* error, qint64* id)
 {
     using namespace AdministrationColumn;
     const SqlDialect& dialect = SqlDialect::of(Database::File::Subjects);
@@ -97,7 +97,7 @@ bool insert(QSqlDatabase& db, const QString& code, const Questionnaire& scale, i
 }
 
 bool update(QSqlDatabase& db, qint64 id, const Questionnaire& scale, const QString& at,
-            const QStringList& answers, QString* error)
+            const QStringList& answers, Failure* error)
 {
     using namespace AdministrationColumn;
     QSqlQuery query(db);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Failure.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -41,10 +43,10 @@ QString latestCondition(const QString& alias);
 // On the subject store's connection db: adds an administration of the scale and the answers given
 // in it (the empty ones have no row); its new ID into *id. False with the store's words.
 bool insert(QSqlDatabase& db, const QString& code, const Questionnaire& scale, int number,
-            const QString& at, const QStringList& answers, QString* error, qint64* id = nullptr);
+            const QString& at, const QStringList& answers, Failure* error, qint64* id = nullptr);
 // Makes the administration's moment at and its answers those given, under the scale's version
 // and checksum. False with the store's words.
 bool update(QSqlDatabase& db, qint64 id, const Questionnaire& scale, const QString& at,
-            const QStringList& answers, QString* error);
+            const QStringList& answers, Failure* error);
 
 } // namespace ScaleAnswers

@@ -235,10 +235,10 @@ void TestTestSession::anotherScaleKeepsItsAdministrationsApart()
     QVERIFY(!session.saveAll());
 
     // Read back through the history, under the scale's version and checksum.
-    QString error;
+    Failure error;
     const QList<SubjectHistory::Administration> all =
         SubjectHistory::administrations(code, madeUp, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(!error, qPrintable(StoreWords::told(error)));
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[0].number, 1);
     QCOMPARE(all[0].answers, given(QStringLiteral("0123 3210")));
@@ -255,7 +255,8 @@ void TestTestSession::anotherScaleKeepsItsAdministrationsApart()
     QCOMPARE(SubjectHistory::administrations(code, scale()).size(), gdsGiven);
     // The group picture, the report's rows and the export read the same administrations.
     GroupStatistics statistics;
-    QVERIFY2(GroupStatistics::of(madeUp, QString(), &statistics, &error), qPrintable(error));
+    QVERIFY2(GroupStatistics::of(madeUp, QString(), &statistics, &error),
+             qPrintable(StoreWords::told(error)));
     QCOMPARE(statistics.count, 1);
     QCOMPARE(statistics.mean, 2.0);
     LatestResults results(ResultRows::ofSubject(code), madeUp);

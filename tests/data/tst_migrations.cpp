@@ -360,11 +360,12 @@ void TestMigrations::administrationsMoveIntoTheScaleTables()
     QCOMPARE(before.size(), 3);
     const QString live = Database::absolutePath(Database::File::Subjects);
     if (copied)
-        QCOMPARE(SchemaCopy::copySubjects(old, live), QString());
+        QCOMPARE(StoreWords::told(SchemaCopy::copySubjects(old, live)), QString());
     else
         QVERIFY(QFile::copy(old, live));
     QSqlDatabase subjects = Database::connection(Database::File::Subjects);
-    QVERIFY2(subjects.isOpen(), qPrintable(Database::lastError(Database::File::Subjects)));
+    QVERIFY2(subjects.isOpen(),
+             qPrintable(StoreWords::told(Database::lastError(Database::File::Subjects))));
     QCOMPARE(Migrations::fileVersion(subjects, Migrations::Store::SubjectFile),
              Migrations::latest());
     // The view reads back the same rows, and the tables hold them under the same IDs (an old

@@ -166,7 +166,7 @@ void TestScaleStore::groupFiguresOfAScaleScoringAboveItsItemCount()
     Fixture::enrol({QStringLiteral("H1"), {}, {}, {}, QStringLiteral("333333333")});
     Fixture::enrol({QStringLiteral("H2"), {}, {}, {}, QStringLiteral("000300000")});
     GroupStatistics figures;
-    QString error;
+    Failure error;
     QVERIFY(GroupStatistics::of(four, QString(), &figures, &error));
     QCOMPARE(figures.count, 2);
     QCOMPARE(figures.perScore.size(), 28);
