@@ -202,9 +202,12 @@ Questionnaire madeUpScale()
     scale.version = QStringLiteral("2");
     scale.checksum = QStringLiteral("c0ffee");
     for (int item = 1; item <= 9; ++item)
-        scale.items << QuestionnaireItem{QStringLiteral("Made-up item %1").arg(item),
-                                         QStringLiteral("3")};
-    scale.bands = {{0, 4, QStringLiteral("low")}, {5, 9, QStringLiteral("high")}};
+        scale.items << QuestionnaireItem{QStringLiteral("Made-up item %1").arg(item), QString(),
+                                         QString::number(item)};
+    for (int value = 0; value <= 3; ++value)
+        scale.options << QuestionnaireOption{QString::number(value),
+                                             QStringLiteral("Option %1").arg(value), value};
+    scale.bands = {{0, 13, QStringLiteral("low")}, {14, 27, QStringLiteral("high")}};
     return scale;
 }
 
@@ -258,7 +261,7 @@ void TestTestSession::anotherScaleKeepsItsAdministrationsApart()
     QVERIFY2(GroupStatistics::of(madeUp, QString(), &statistics, &error),
              qPrintable(StoreWords::told(error)));
     QCOMPARE(statistics.count, 1);
-    QCOMPARE(statistics.mean, 2.0);
+    QCOMPARE(statistics.mean, 13.0); // 1 + 2 + 3 + 0 + 1 + 2 + 3 + 0 + 1
     LatestResults results(ResultRows::ofSubject(code), madeUp);
     ResultLine line;
     QVERIFY(results.next(&line));

@@ -1,6 +1,7 @@
 #include "data/Columns.h"
 #include "data/GroupStatistics.h"
 #include "data/ScaleStore.h"
+#include "data/TestSessionStore.h"
 #include "questionnaire/Questionnaires.h"
 #include "questionnaire/ScaleDefinition.h"
 #include "support/TestSupport.h"
@@ -153,7 +154,7 @@ void TestScaleStore::refusedWriteInstallsNothing()
     DefinitionProblem refused;
     const Failure failed = ScaleStore::install(fixture(QStringLiteral("peritem.json")), &refused);
     QVERIFY(failed.failed());
-    QVERIFY(!failed.detail.isEmpty());
+    QVERIFY(!failed.innermost().detail.isEmpty());
     Fixture::allowWrites(Database::File::Subjects, TableName::Scales);
     QCOMPARE(Fixture::rowCount(TableName::Scales), 0);
 }
@@ -163,8 +164,16 @@ void TestScaleStore::groupFiguresOfAScaleScoringAboveItsItemCount()
 {
     TestHome home;
     const Questionnaire four = fixture(QStringLiteral("fourpoint9.json"));
-    Fixture::enrol({QStringLiteral("H1"), {}, {}, {}, QStringLiteral("333333333")});
-    Fixture::enrol({QStringLiteral("H2"), {}, {}, {}, QStringLiteral("000300000")});
+    for (const auto& [code, values] : {std::pair{"H1", "333333333"}, {"H2", "000300000"}}) {
+        Fixture::enrol({QString::fromLatin1(code)});
+        TestSessionStore::Save save;
+        save.code = QString::fromLatin1(code);
+        save.scale = &four;
+        for (const char value : std::string_view(values))
+            save.answers << QString(QLatin1Char(value));
+        save.now = QDateTime::currentDateTime();
+        QVERIFY(!TestSessionStore::save(save));
+    }
     GroupStatistics figures;
     Failure error;
     QVERIFY(GroupStatistics::of(four, QString(), &figures, &error));

@@ -112,16 +112,20 @@ void enrolAnswered(const QString& code, const QString& answers, const QString& g
     QStringList items;
     for (const QString& column : Questionnaires::standard().answerColumns())
         items << Schema::quoted(column);
-    QSqlQuery query(Database::connection(Database::File::Subjects));
-    query.prepare(QStringLiteral("INSERT INTO \"Administration\" (\"Code\", \"Number\", "
-                                 "\"AdministeredAt\", %1) SELECT \"Code\", 1, ?, %1 FROM "
-                                 "\"Answer\" WHERE \"Code\" = ?")
-                      .arg(items.join(QStringLiteral(", "))));
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    QString error;
+    QVERIFY2(EarlierAdministrations::begin(db, &error), qPrintable(error));
+    QSqlQuery query(db);
+    query.prepare(
+        QStringLiteral("INSERT INTO %2 (\"Code\", \"Number\", \"AdministeredAt\", %1) "
+                       "SELECT \"Code\", 1, ?, %1 FROM \"Answer\" WHERE \"Code\" = ?")
+            .arg(items.join(QStringLiteral(", ")), Schema::quoted(EarlierAdministrations::Table)));
     query.addBindValue(SubjectHistory::momentText(SubjectHistory::enrolmentMoment(
         Fixture::columnOf(QStringLiteral("IDE"), code, QStringLiteral("Date")),
         Fixture::columnOf(QStringLiteral("IDE"), code, QStringLiteral("Time")), {})));
     query.addBindValue(code);
     QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+    QVERIFY2(EarlierAdministrations::move(db, &error), qPrintable(error));
 }
 
 // Runs a statement as another program does while the application has the subject file open:

@@ -91,12 +91,10 @@ class RawServer
     QStringList subjectRows()
     {
         QStringList rows;
-        for (const TableSchema& table : Schema::subjectTables()) {
-            // An earlier layout lacks the tables added since.
-            if (hasTable(table.name))
-                rows << values(QStringLiteral("SELECT row::text FROM %1 AS row ORDER BY \"ID\"")
-                                   .arg(Schema::quoted(table.name)));
-        }
+        for (const QString& table : {TableName::Subjects, TableName::Answers, TableName::Results,
+                                     TableName::Administrations, TableName::AuditTrail})
+            rows << values(QStringLiteral("SELECT row::text FROM %1 AS row ORDER BY \"ID\"")
+                               .arg(Schema::quoted(table)));
         return rows;
     }
     bool hasTable(const QString& table)
