@@ -35,6 +35,10 @@ inline const QString AutoBackup = QStringLiteral("automatic backup at start");
 inline const QString ExportCsv = QStringLiteral("export of every administration to CSV");
 inline const QString ExportXlsx = QStringLiteral("export of every administration to Excel");
 inline const QString ExportSav = QStringLiteral("export of every administration to SPSS");
+inline const QString ExportFloor = QStringLiteral("sqlite3 tool's CSV of the same rows (floor)");
+// Not milliseconds: millions of instructions (valgrind's callgrind), with --instructions.
+inline const QString OpeningInstructions =
+    QStringLiteral("process start to first painted window, M instr.");
 inline const QString HistoryOpened = QStringLiteral("history opened");
 inline const QString GroupPicture = QStringLiteral("group picture of the largest group");
 
@@ -48,9 +52,11 @@ inline const QStringList writes{EnrolmentSave, Next, LastItem, Back, Search};
 // Outside the goal on growth: copies (the automatic backup's snapshot too) read the whole file, so
 // their time grows with it by nature; the disk flush is the machine's, not the application's.
 // A real group grows with the registry, and so do its report and its picture; an export writes
-// every row.
+// every row, and so does the sqlite3 tool beside it. The process start has a goal of its own
+// (1.3x), on its instructions too.
 inline const QStringList outsideGrowthGoal{
-    BlockCopy,  BarCopy,  CopyGap,   PlainCopy,  SyncedCopy, DiskFlush,   AutoBackup,
-    GroupPrint, PrintGap, ExportCsv, ExportXlsx, ExportSav,  GroupPicture};
+    BlockCopy,   BarCopy,      CopyGap,      PlainCopy,          SyncedCopy, DiskFlush,
+    AutoBackup,  GroupPrint,   PrintGap,     ExportCsv,          ExportXlsx, ExportSav,
+    ExportFloor, GroupPicture, ProcessStart, OpeningInstructions};
 
 } // namespace ActionName

@@ -19,6 +19,9 @@ constexpr double GrowthLimit = 2.0;
 constexpr double MemoryLimitMb = 30.0;
 constexpr double PrintGapMs = 100.0;
 constexpr double CopyGapMs = 50.0;
+constexpr double StartGrowthLimit = 1.3;
+constexpr double FloorShare = 0.5;
+constexpr double FormatsOverCsv = 2.0;
 
 QString number(double value)
 {
@@ -283,6 +286,45 @@ QList<Results::Verdict> Results::verdicts() const
                                         "n=%1 (longest gap, p95 of the copies)")
                              .arg(figure.n),
                          figure.p95Ms <= CopyGapMs, number(figure.p95Ms) + " ms"});
+    }
+    for (const ActionFigure& figure : actions) {
+        if (figure.action != ActionName::ExportCsv)
+            continue;
+        if (const ActionFigure* floor = find(figure.n, ActionName::ExportFloor))
+            list.append(
+                {QStringLiteral("export to CSV at least %1 of the sqlite3 tool's "
+                                "throughput at n=%2")
+                     .arg(FloorShare)
+                     .arg(figure.n),
+                 floor->p50Ms >= FloorShare * figure.p50Ms,
+                 QStringLiteral("%1 of the tool's").arg(floor->p50Ms / figure.p50Ms, 0, 'f', 2)});
+        for (const QString& format : {ActionName::ExportXlsx, ActionName::ExportSav}) {
+            if (const ActionFigure* other = find(figure.n, format))
+                list.append({QStringLiteral("%1 within %2x the CSV at n=%3")
+                                 .arg(format)
+                                 .arg(FormatsOverCsv)
+                                 .arg(figure.n),
+                             other->p50Ms <= FormatsOverCsv * figure.p50Ms,
+                             QStringLiteral("%1x").arg(other->p50Ms / figure.p50Ms, 0, 'f', 2)});
+        }
+    }
+    // The start of the program at every larger size against the smallest (by time, and by
+    // instructions, which a busy machine does not change).
+    const QList<int> ns = sizes();
+    for (const QString& name : {ActionName::ProcessStart, ActionName::OpeningInstructions}) {
+        const ActionFigure* smallest = ns.isEmpty() ? nullptr : find(ns.first(), name);
+        for (int n : ns.mid(1)) {
+            const ActionFigure* larger = find(n, name);
+            if (smallest && larger && smallest->p50Ms > 0)
+                list.append(
+                    {QStringLiteral("%1: median at n=%2 at most %3x n=%4")
+                         .arg(name)
+                         .arg(n)
+                         .arg(StartGrowthLimit)
+                         .arg(ns.first()),
+                     larger->p50Ms <= StartGrowthLimit * smallest->p50Ms,
+                     QStringLiteral("%1x").arg(larger->p50Ms / smallest->p50Ms, 0, 'f', 2)});
+        }
     }
     double small = -1;
     double large = -1;

@@ -3,7 +3,7 @@
 // memory is that size's alone), and prints one table and writes it as JSON.
 //
 //   senvora_bench [--out FILE] [--sizes 1000,100000] [--million] [--slow-sync-ms MS]
-//                 [--generate-only DIR] [--server URI]
+//                 [--generate-only DIR] [--server URI] [--instructions]
 //
 // With --server the subject tables live on the PostgreSQL server the URI names (its database is
 // emptied first): the generated subjects are loaded into it as a restore loads a backup, and the
@@ -40,6 +40,7 @@ namespace {
 constexpr int ChildTimeoutMs = 30 * 60 * 1000;
 constexpr int StartReps = 10;
 constexpr int StartTimeoutMs = 10000;
+constexpr int CountTimeoutMs = 10 * 60 * 1000;
 
 // The server the subject tables live on (--server), or empty for the subject file.
 QString serverUri;
@@ -180,15 +181,22 @@ QProcessEnvironment offscreenEnvironment()
     return environment;
 }
 
+// The real executable's on the program folder home: it ends once its main window's first frame
+// is painted.
+QProcessEnvironment firstFrameEnvironment(const QString& home)
+{
+    QProcessEnvironment environment = offscreenEnvironment();
+    environment.insert(QStringLiteral("SENVORA_HOME"), home);
+    environment.insert(QStringLiteral("SENVORA_FIRST_FRAME_EXIT"), QStringLiteral("1"));
+    return environment;
+}
+
 // The real executable on the program folder home, from the start of its process until it
 // says its main window's first frame is painted; negative when it never did.
 double processStartMs(const QString& home)
 {
     QProcess program;
-    QProcessEnvironment environment = offscreenEnvironment();
-    environment.insert(QStringLiteral("SENVORA_HOME"), home);
-    environment.insert(QStringLiteral("SENVORA_FIRST_FRAME_EXIT"), QStringLiteral("1"));
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(firstFrameEnvironment(home));
     program.setProcessChannelMode(QProcess::SeparateChannels);
     QElapsedTimer clock;
     clock.start();
@@ -201,6 +209,34 @@ double processStartMs(const QString& home)
     if (!program.waitForFinished(StartTimeoutMs))
         program.kill();
     return ms;
+}
+
+// The instructions the real executable runs on the program folder home from its start until its
+// main window's first frame is painted, counted by valgrind's callgrind, in millions (every thread
+// of the process); negative when they could not be counted.
+double openingInstructions(const QString& home)
+{
+    QTemporaryDir counts;
+    const QString out = counts.filePath(QStringLiteral("callgrind.out"));
+    QProcess valgrind;
+    valgrind.setProcessEnvironment(firstFrameEnvironment(home));
+    valgrind.setProcessChannelMode(QProcess::SeparateChannels);
+    valgrind.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"),
+                                                QStringLiteral("--callgrind-out-file=") + out,
+                                                QStringLiteral(SENVORA_EXECUTABLE)});
+    if (!valgrind.waitForFinished(CountTimeoutMs)) {
+        valgrind.kill();
+        valgrind.waitForFinished();
+        return -1.0;
+    }
+    QFile file(out);
+    if (valgrind.exitCode() != 0 || !file.open(QIODevice::ReadOnly))
+        return -1.0;
+    for (QByteArray line = file.readLine(); !line.isEmpty(); line = file.readLine()) {
+        if (line.startsWith("summary:"))
+            return line.mid(8).trimmed().toDouble() / 1e6;
+    }
+    return -1.0;
 }
 
 ActionFigure measureProcessStart(int subjects, const QString& home)
@@ -236,7 +272,7 @@ bool runChild(int subjects, const QString& home, const QString& resultPath, int 
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
-int orchestrate(const QList<int>& sizes, const QString& out, int slowSyncMs)
+int orchestrate(const QList<int>& sizes, const QString& out, int slowSyncMs, bool instructions)
 {
     Results all;
     for (int subjects : sizes) {
@@ -252,6 +288,14 @@ int orchestrate(const QList<int>& sizes, const QString& out, int slowSyncMs)
         all.merge(readJson(resultPath));
         if (const ActionFigure start = measureProcessStart(subjects, home.path()); start.n > 0)
             all.actions.append(start);
+        if (instructions) {
+            const double millions = openingInstructions(home.path());
+            if (millions < 0)
+                err() << "n=" << subjects << ": callgrind could not count the start" << Qt::endl;
+            else
+                all.actions.append({subjects, ActionName::OpeningInstructions, millions, millions,
+                                    std::nullopt, 0});
+        }
     }
     QTextStream stdOut(stdout);
     all.print(stdOut);
@@ -310,7 +354,11 @@ int main(int argc, char* argv[])
         QStringLiteral("Keep the subject tables on the PostgreSQL server <uri> (a postgresql:// "
                        "URI of a database whose subject rows may be replaced)."),
         QStringLiteral("uri"));
-    parser.addOptions({out, sizes, million, generateOnly, slowSync, server});
+    const QCommandLineOption instructions(
+        QStringLiteral("instructions"),
+        QStringLiteral("Also count the instructions of the program's start to its first painted "
+                       "window with valgrind's callgrind (about a minute a size)."));
+    parser.addOptions({out, sizes, million, generateOnly, slowSync, server, instructions});
     parser.process(app);
     serverUri = parser.value(server);
     if (!serverUri.isEmpty()) {
@@ -337,5 +385,5 @@ int main(int argc, char* argv[])
     const int slowSyncMs = parser.value(slowSync).toInt();
     if (slowSyncMs > 0)
         err() << "every SQLite sync sleeps " << slowSyncMs << " ms first (a slow disk)" << Qt::endl;
-    return orchestrate(ns, parser.value(out), slowSyncMs);
+    return orchestrate(ns, parser.value(out), slowSyncMs, parser.isSet(instructions));
 }

@@ -13,6 +13,7 @@
 #include "data/SubjectHistory.h"
 #include "data/Transaction.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +24,7 @@
 #include <QUuid>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -167,6 +169,81 @@ Failure quickCheckProblem(QSqlDatabase& db)
     return refusal(QStringLiteral("file-damaged"));
 }
 
+// SQLite's application id in the header of every file of ours ("SNVD"). Files made before it was
+// kept carry 0: they are checked whole at their first opening and marked then.
+constexpr quint32 OurApplicationId = 0x534E5644;
+
+// Beside a file of ours that the program closed cleanly, in the program folder: the identity of
+// the file as it was left (device, inode, size, modification and change times). Any write to the
+// file since, by anyone, moves its change time (which no program can set back), and a file put in
+// its place is another inode: the mark then no longer matches.
+QString closedMarkPath(const QString& path)
+{
+    return ProgramPaths::absolute(QLatin1Char('.') + QFileInfo(path).fileName() +
+                                  QStringLiteral(".closed"));
+}
+
+QByteArray identityOf(const QString& path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    QByteArray identity;
+    for (const auto number :
+         {quint64(status.st_dev), quint64(status.st_ino), quint64(status.st_size),
+          quint64(status.st_mtim.tv_sec), quint64(status.st_mtim.tv_nsec),
+          quint64(status.st_ctim.tv_sec), quint64(status.st_ctim.tv_nsec)})
+        identity += QByteArray::number(number) + ' ';
+    return identity;
+}
+
+// Changes of an earlier connection still outside the file (a write-ahead log with frames, a
+// rollback journal): it was not closed cleanly.
+bool changesOutside(const QString& path)
+{
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 0 ||
+           QFileInfo::exists(path + QStringLiteral("-journal"));
+}
+
+// Called once the program's connection to the file is closed: marks the file closed cleanly
+// when nothing of it is left outside it (another connection still open keeps its log, and the
+// file is then checked whole at its next opening).
+void markClosed(const QString& path)
+{
+    const QString mark = closedMarkPath(path);
+    QFile::remove(mark);
+    const QByteArray identity = identityOf(path);
+    if (identity.isEmpty() || changesOutside(path))
+        return;
+    QFile file(mark);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+        file.write(identity);
+}
+
+int pragmaNumber(QSqlDatabase& db, const char* pragma)
+{
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("PRAGMA main.%1").arg(QLatin1String(pragma))) && query.next())
+        return query.value(0).toInt();
+    return -1;
+}
+
+// A file of ours at this program's layout, left as the program closed it: its opening needs none
+// of the work that reads the whole file (SQLite's quick check, the first administrations of
+// answers written without one). A file placed by hand, one of another program or an earlier
+// version, one written by another program since or left open by a crash gets it. (identity is
+// the file's before this opening.)
+bool asClosed(QSqlDatabase& db, const QString& path, const QByteArray& identity)
+{
+    QFile mark(closedMarkPath(path));
+    return !identity.isEmpty() && !changesOutside(path) && mark.open(QIODevice::ReadOnly) &&
+           mark.readAll() == identity &&
+           quint32(pragmaNumber(db, "application_id")) == OurApplicationId &&
+           pragmaNumber(db, "user_version") == Migrations::latest();
+}
+
 // A new settings file's one row: the first theme, no clinic name or address yet.
 bool addFirstSettings(QSqlDatabase& db, QString* error)
 {
@@ -261,11 +338,15 @@ Failure existingFileProblem(const QString& path)
 void closeConnection(Database::File file)
 {
     const QString name = connectionName(file);
+    FileState& state = states()[file];
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
+        if (!state.openedPath.isEmpty() && state.error.isEmpty() &&
+            !SqlDialect::of(file).isShared())
+            markClosed(state.openedPath);
     }
-    states()[file].openedPath.clear();
+    state.openedPath.clear();
 }
 
 // The subject tables on the chosen server: connected on first use and after the server went
@@ -360,27 +441,39 @@ QSqlDatabase Database::connection(File file)
     closeConnection(file);
     state.openedPath = path;
     state.error = Failure::none();
+    bool checked = false; // made or rebuilt by this opening, and checked whole as it was
     if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) {
         state.error = createFile(file, path);
+        checked = true;
     } else if (Failure problem = existingFileProblem(path)) {
         state.error = unusableFile(relativePath(file), problem);
     } else if (file == File::Subjects && !hasOurSchema(file, path)) {
         if (Failure refused = rebuildSubjects(path))
             state.error = unusableFile(relativePath(file), refused);
+        checked = true;
     }
     if (state.error)
         return QSqlDatabase();
+    const QByteArray identity = identityOf(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    // Closed (and marked) at the end of the process, before Qt's own routine drops every
+    // connection: routines run in the reverse order of their adding, and Qt's was added with the
+    // first connection.
+    static const bool closedAtExit = (qAddPostRoutine(&Database::closeAll), true);
+    Q_UNUSED(closedAtExit)
     db.setDatabaseName(path);
     if (!open(db, Access::ReadWrite)) {
         state.error = unusableFile(relativePath(file), driverWords(db.lastError().text()));
         return QSqlDatabase();
     }
-    Failure problem = upgradeFile(db, migrationsOf(file));
+    const bool closed = asClosed(db, path, identity);
+    Failure problem = closed || checked ? Failure::none() : quickCheckProblem(db);
+    if (!problem)
+        problem = upgradeFile(db, migrationsOf(file));
     if (!problem)
         problem = schemaProblem(db, tablesOf(file), migrationsOf(file));
     if (Failure unseeded;
-        !problem && file == File::Subjects && !SubjectHistory::seed(db, &unseeded))
+        !problem && file == File::Subjects && !closed && !SubjectHistory::seed(db, &unseeded))
         problem =
             Failure::of(Failure::Kind::Unwritten, QStringLiteral("history-unmade")).after(unseeded);
     if (problem) {
@@ -395,6 +488,9 @@ QSqlDatabase Database::connection(File file)
             QStringLiteral("PRAGMA synchronous = FULL")},
            &ignored); // a file another program holds keeps its mode until it is released
     runAll(db, Schema::indexStatements(tablesOf(file)), &ignored); // best effort on old files
+    if (!closed && quint32(pragmaNumber(db, "application_id")) != OurApplicationId)
+        runAll(db, {QStringLiteral("PRAGMA main.application_id = %1").arg(OurApplicationId)},
+               &ignored);
     IdleCheckpoint::attach(db);
     return db;
 }

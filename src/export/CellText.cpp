@@ -27,6 +27,11 @@ bool isSkippable(QChar c)
 
 bool looksLikeFormula(const QString& text)
 {
+    // Most texts start with a printable ASCII character: that one decides.
+    if (!text.isEmpty() && text.front().unicode() > u' ' && text.front().unicode() < 0x7F) {
+        const char16_t first = text.front().unicode();
+        return first == u'=' || first == u'+' || first == u'-' || first == u'@';
+    }
     // The signs that start a formula, and their full-width forms.
     static const QString starts = QStringLiteral("=+-@\uFF1D\uFF0B\uFF0D\uFF20");
     const auto first = std::find_if_not(text.cbegin(), text.cend(), isSkippable);
@@ -35,6 +40,8 @@ bool looksLikeFormula(const QString& text)
 
 QString withoutNul(const QString& text)
 {
+    if (!text.contains(QChar(0)))
+        return text;
     QString clean = text;
     return clean.replace(QChar(0), QChar(QChar::ReplacementCharacter));
 }
@@ -59,6 +66,22 @@ QByteArray boundedUtf8(const QString& text, int maxBytes)
 
 std::optional<double> wholeNumber(const QString& text)
 {
+    // The usual short numbers are read here: a minus only before a digit other than 0, no
+    // leading 0, at most 18 digits (within a 64-bit number); anything else as below.
+    const qsizetype sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const qsizetype digits = text.size() - sign;
+    if (digits > 0 && digits <= 18) {
+        qint64 value = 0;
+        for (qsizetype i = sign; i < text.size(); ++i) {
+            const char16_t unit = text.at(i).unicode();
+            if (unit < u'0' || unit > u'9')
+                return std::nullopt;
+            value = value * 10 + (unit - u'0');
+        }
+        if (text.at(sign) == QLatin1Char('0') && (digits > 1 || sign == 1))
+            return std::nullopt;
+        return static_cast<double>(sign ? -value : value);
+    }
     bool ok = false;
     const qlonglong value = text.toLongLong(&ok);
     if (!ok || QString::number(value) != text)

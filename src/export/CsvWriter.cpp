@@ -2,16 +2,34 @@
 
 #include "export/CellText.h"
 
+#include <algorithm>
+
 namespace {
 
-QString field(const QString& text)
+// Whether the text must be quoted: it holds a comma, a quote, a CR or an LF.
+bool needsQuotes(QStringView text)
 {
-    static const QString special = QStringLiteral(",\"\r\n");
-    QString value = CellText::withoutNul(CellText::neutralised(text));
-    if (std::none_of(value.cbegin(), value.cend(), [](QChar c) { return special.contains(c); }))
-        return value;
-    value.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + value + QLatin1Char('"');
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t unit = c.unicode();
+        return unit == u',' || unit == u'"' || unit == u'\r' || unit == u'\n';
+    });
+}
+
+// Appends text to line as one field.
+void appendField(QString& line, const QString& text)
+{
+    const QString value = CellText::withoutNul(CellText::neutralised(text));
+    if (!needsQuotes(value)) {
+        line += value;
+        return;
+    }
+    line += QLatin1Char('"');
+    for (const QChar c : value) {
+        if (c == QLatin1Char('"'))
+            line += QLatin1Char('"');
+        line += c;
+    }
+    line += QLatin1Char('"');
 }
 
 } // namespace
@@ -32,11 +50,14 @@ bool CsvWriter::write(const ExportTable::Row& row)
 
 bool CsvWriter::writeLine(const QStringList& fields)
 {
-    QStringList line;
-    line.reserve(fields.size());
-    for (const QString& text : fields)
-        line << field(text);
-    const QByteArray bytes = (line.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8();
+    line_.resize(0); // keeps its capacity from line to line
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line_ += QLatin1Char(',');
+        appendField(line_, fields.at(i));
+    }
+    line_ += QLatin1String("\r\n");
+    const QByteArray bytes = line_.toUtf8();
     if (file_.write(bytes) != bytes.size())
         return fail(file_.errorString());
     return true;

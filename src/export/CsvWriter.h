@@ -22,4 +22,5 @@ class CsvWriter : public ExportWriter
     bool writeLine(const QStringList& fields);
 
     QFile file_;
+    QString line_; // the line being written; its memory is kept for the next
 };

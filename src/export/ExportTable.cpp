@@ -5,6 +5,7 @@
 #include "questionnaire/Questionnaire.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace ExportTable {
 
@@ -61,10 +62,21 @@ QList<Column> resultColumns()
     };
 }
 
+// The day of a stored moment on the Solar Hijri calendar. The texts of the days met are kept (a
+// registry's administrations fall on far fewer days than there are of them; at most DaysKept).
 QString solarHijriDay(const QString& administeredAt)
 {
+    constexpr qsizetype DaysKept = 4096;
+    thread_local QHash<qint64, QString> days;
     const QDateTime moment = QDateTime::fromString(administeredAt, Qt::ISODate);
-    return moment.isValid() ? SolarHijriDate(moment, 0) : QString();
+    if (!moment.isValid())
+        return {};
+    const qint64 day = moment.date().toJulianDay();
+    if (const auto known = days.constFind(day); known != days.cend())
+        return *known;
+    if (days.size() >= DaysKept)
+        days.clear();
+    return *days.insert(day, SolarHijriDate(moment, 0));
 }
 
 } // namespace

@@ -9,9 +9,12 @@
 #include "ui/StoreWords.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <cstdio>
 
 class TestSubjectFile : public QObject
 {
@@ -25,6 +28,8 @@ class TestSubjectFile : public QObject
     void connectionsDistrustSchemaCode();
     void startNamesTheFileThatCannotBeUsed_data();
     void startNamesTheFileThatCannotBeUsed();
+    void damagedAfterCleanCloseIsCaught_data();
+    void damagedAfterCleanCloseIsCaught();
 
   private:
     static QString live() { return Database::absolutePath(Database::File::Subjects); }
@@ -160,6 +165,7 @@ void TestSubjectFile::connectionsDistrustSchemaCode()
     QCOMPARE(pragma("trusted_schema"), QStringLiteral("0"));
     QCOMPARE(pragma("busy_timeout"), QString::number(Database::BusyTimeoutMs));
     QCOMPARE(pragma("journal_mode"), QString::fromLatin1(Database::JournalMode).toLower());
+    QCOMPARE(pragma("application_id").toUInt(), 0x534E5644u); // "SNVD": a file of ours
     // Defensive mode: the schema cannot be written around SQLite's own statements.
     QSqlQuery query(db);
     query.exec(QStringLiteral("PRAGMA writable_schema = ON"));
@@ -191,6 +197,50 @@ void TestSubjectFile::startNamesTheFileThatCannotBeUsed()
     const QString told = StoreWords::reason(failed);
     QVERIFY2(told.contains(Database::relativePath(which)), qPrintable(told));
     Database::closeAll();
+}
+
+void TestSubjectFile::damagedAfterCleanCloseIsCaught_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("damaged in place, its time set back") << true;
+    QTest::newRow("a damaged copy put in its place") << false;
+}
+
+// A file of ours that the program closed cleanly opens without being read whole; one damaged
+// since, in place or by a copy placed by hand, is read whole again and refused, unchanged. The
+// damage is in the trail's table, which nothing else at the opening reads.
+void TestSubjectFile::damagedAfterCleanCloseIsCaught()
+{
+    QFETCH(bool, inPlace);
+    TestHome home;
+    QCOMPARE(Database::verify(), QString());
+    Fixture::enrol({.code = QStringLiteral("S1"), .answers = QStringLiteral("1")});
+    Database::closeAll();
+    QCOMPARE(Database::verify(), QString()); // closed cleanly: opens again as it was left
+    Database::closeAll();
+    const QStringList page = peek(
+        live(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'AuditTrail'"));
+    QCOMPARE(page.size(), 1);
+    const qint64 pageSize = peek(live(), QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
+    const QString damagedPath = inPlace ? live() : home.file(QStringLiteral("copy.mdb"));
+    if (!inPlace)
+        QVERIFY(QFile::copy(live(), damagedPath));
+    QFile damaged(damagedPath);
+    const QDateTime modified = QFileInfo(live()).lastModified();
+    QVERIFY(damaged.open(QIODevice::ReadWrite));
+    QVERIFY(damaged.seek((page.first().toLongLong() - 1) * pageSize));
+    QCOMPARE(damaged.write(QByteArray(int(pageSize), '\xA5')), pageSize);
+    QVERIFY(damaged.setFileTime(modified, QFileDevice::FileModificationTime));
+    damaged.close();
+    if (!inPlace)
+        QVERIFY(::rename(QFile::encodeName(damagedPath).constData(),
+                         QFile::encodeName(live()).constData()) == 0);
+    const QByteArray before = bytesOf(live());
+
+    const QString problem = Database::verify();
+    QVERIFY2(problem.contains(QStringLiteral("DBM/DB2.mdb")), qPrintable(problem));
+    Database::closeAll();
+    QCOMPARE(bytesOf(live()), before);
 }
 
 #include "tst_subjectfile.moc"

@@ -216,6 +216,8 @@ class TestExport : public QObject
     void savHoldsEveryCellWithLabels();
     void filtersByGroupAndDay_data();
     void filtersByGroupAndDay();
+    void wholeNumbersAreReadExactly_data();
+    void wholeNumbersAreReadExactly();
     void formulaTextIsNeutralised_data();
     void formulaTextIsNeutralised();
     void csvGuardsFormulaBehindInvisibleCharacters_data();
@@ -420,6 +422,41 @@ void TestExport::filtersByGroupAndDay()
     const QList<QStringList> records = csvRecords(target);
     QVERIFY(!records.isEmpty());
     compareTables(records.mid(1), mapped(expectedRows(group, from, to), asCsv));
+}
+
+// Only a whole number as the program writes it is stored as a number (in Excel and SPSS); any
+// other text stays text, so that nothing of it is lost.
+void TestExport::wholeNumbersAreReadExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    QTest::newRow("0") << "0" << true << 0.0;
+    QTest::newRow("72") << "72" << true << 72.0;
+    QTest::newRow("-3") << "-3" << true << -3.0;
+    QTest::newRow("18 digits") << "999999999999999999" << true << 999999999999999999.0;
+    QTest::newRow("largest") << "9223372036854775807" << true << 9223372036854775807.0;
+    QTest::newRow("beyond the largest") << "9223372036854775808" << false << 0.0;
+    QTest::newRow("-0") << "-0" << false << 0.0;
+    QTest::newRow("leading 0") << "007" << false << 0.0;
+    QTest::newRow("plus sign") << "+5" << false << 0.0;
+    QTest::newRow("blank before") << " 5" << false << 0.0;
+    QTest::newRow("blank after") << "5 " << false << 0.0;
+    QTest::newRow("fraction") << "4.5" << false << 0.0;
+    QTest::newRow("minus alone") << "-" << false << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("Persian digits") << QStringLiteral("\u06F7\u06F2") << false << 0.0;
+}
+
+void TestExport::wholeNumbersAreReadExactly()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    const std::optional<double> read = CellText::wholeNumber(text);
+    QCOMPARE(read.has_value(), isNumber);
+    if (isNumber)
+        QCOMPARE(*read, value);
 }
 
 void TestExport::formulaTextIsNeutralised_data()
