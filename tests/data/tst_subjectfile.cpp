@@ -213,10 +213,11 @@ void TestSubjectFile::damagedAfterCleanCloseIsCaught()
 {
     QFETCH(bool, inPlace);
     TestHome home;
-    QCOMPARE(Database::verify(), QString());
+    QCOMPARE(StoreWords::told(Database::verify()), QString());
     Fixture::enrol({.code = QStringLiteral("S1"), .answers = QStringLiteral("1")});
     Database::closeAll();
-    QCOMPARE(Database::verify(), QString()); // closed cleanly: opens again as it was left
+    QCOMPARE(StoreWords::told(Database::verify()),
+             QString()); // closed cleanly: opens again as it was left
     Database::closeAll();
     const QStringList page = peek(
         live(), QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = 'AuditTrail'"));
@@ -237,7 +238,7 @@ void TestSubjectFile::damagedAfterCleanCloseIsCaught()
                          QFile::encodeName(live()).constData()) == 0);
     const QByteArray before = bytesOf(live());
 
-    const QString problem = Database::verify();
+    const QString problem = StoreWords::told(Database::verify());
     QVERIFY2(problem.contains(QStringLiteral("DBM/DB2.mdb")), qPrintable(problem));
     Database::closeAll();
     QCOMPARE(bytesOf(live()), before);
