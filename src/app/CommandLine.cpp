@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/TrailCommand.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -169,6 +171,11 @@ Request read(const QStringList& arguments, const QString& version)
     parser.addOption(help);
     parser.addOption(showVersion);
     const ExportOptions exporting = addExportOptions(parser);
+    const QCommandLineOption verifyTrail(
+        QStringLiteral("verify-trail"),
+        QStringLiteral("Checks the audit trail's hash chain with no display: exit 0 when it is "
+                       "whole, else 1 and a line naming the first row that breaks it."));
+    parser.addOption(verifyTrail);
     const bool understood = parser.parse(arguments) && parser.positionalArguments().isEmpty();
     if (parser.isSet(help)) {
         // Qt names the program in the usage line only when an application object exists.
@@ -184,6 +191,8 @@ Request read(const QStringList& arguments, const QString& version)
         refusal.mayBeQt = namesQtOption(arguments.mid(1));
         return refusal;
     }
+    if (parser.isSet(verifyTrail))
+        return {Action::VerifyTrail, {}};
     return exportRequest(parser, exporting);
 }
 
@@ -221,6 +230,8 @@ int answer(const Request& request)
         return 2;
     case Action::Export:
         return ExportCommand::run(request.exportOptions);
+    case Action::VerifyTrail:
+        return TrailCommand::run();
     case Action::Run:
         break;
     }

@@ -16,6 +16,7 @@ enum class Action
     ShowVersion, // print the version and stop
     Refuse,      // an option or argument that is not ours: say so and stop
     Export,      // write the export file with no display and stop
+    VerifyTrail, // check the audit trail's hash chain with no display and stop
 };
 
 struct Request

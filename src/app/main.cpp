@@ -60,7 +60,8 @@ int main(int argc, char* argv[])
         request.action == CommandLine::Action::ShowVersion ||
         (request.action == CommandLine::Action::Refuse && !request.mayBeQt))
         return CommandLine::answer(request);
-    if (request.action == CommandLine::Action::Export) {
+    if (request.action == CommandLine::Action::Export ||
+        request.action == CommandLine::Action::VerifyTrail) {
         // The export needs no display: a core application.
         QCoreApplication core(argc, argv);
         return exportInProgramFolder(request);
@@ -69,8 +70,10 @@ int main(int argc, char* argv[])
     // Qt has now taken its own options (-platform, -style, …) out; the rest must be ours.
     if (const auto remaining = CommandLine::read(QCoreApplication::arguments(), version);
         remaining.action != CommandLine::Action::Run)
-        return remaining.action == CommandLine::Action::Export ? exportInProgramFolder(remaining)
-                                                               : CommandLine::answer(remaining);
+        return remaining.action == CommandLine::Action::Export ||
+                       remaining.action == CommandLine::Action::VerifyTrail
+                   ? exportInProgramFolder(remaining)
+                   : CommandLine::answer(remaining);
     if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate()); !problem.isEmpty())
         return refuse(problem);
     if (const Failure failed = Store::verify())

@@ -13,6 +13,7 @@ struct TableSchema
     bool hasId;
     QHash<QString, QString> declared = {}; // column -> its declaration, when not plain TEXT
     QString constraint = {};               // a table constraint, e.g. UNIQUE(...)
+    QStringList later = {}; // columns a later layout added: a file of an earlier one lacks them
 };
 
 namespace Schema {
@@ -28,8 +29,8 @@ enum class Dialect
 // numbered it (Migrations::serverLayout()); a program refuses a server whose version is newer
 // than its own and brings an older one up to its own through Migrations. Version 1 held the
 // subject tables; version 2 added the clinic's shared name and address (table Clinic); version 3
-// keys each look-up index by its column and then the row number.
-inline constexpr int Version = 3;
+// keys each look-up index by its column and then the row number; version 4 chains the trail.
+inline constexpr int Version = 4;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 
 QList<TableSchema> settingsTables();
