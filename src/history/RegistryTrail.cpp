@@ -217,7 +217,13 @@ bool FrmRegistryTrail::showTrail()
 void FrmRegistryTrail::showChainState()
 {
     const AuditTrail::Verification verdict = AuditTrail::verify();
-    chainState_->setText(TrailRows::chainState(verdict));
+    QString state = TrailRows::chainState(verdict);
+    if (AuditTrail::rewritable())
+        state += QStringLiteral(
+            "\nهشدار: کاربری که این ایستگاه با آن به سرور وصل است می‌تواند ردیف‌های ردپا را "
+            "تغییر دهد یا پاک کند. برای ایستگاه‌ها کاربری بسازید که تنها بتواند ردیف بیفزاید "
+            "(راهنمای راه‌اندازی سرور).");
+    chainState_->setText(state);
     chainState_->setProperty("chainWhole", verdict.read && verdict.whole);
     Accessible::describe(chainState_, chainState_->text(),
                          QStringLiteral("آیا ردپای تغییرات بیرون از برنامه دست خورده است"));

@@ -153,14 +153,14 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion_data()
     QTest::addColumn<QStringList>("subjectSchema");
     QTest::addColumn<QStringList>("settingsSchema");
     QTest::addColumn<int>("version");
-    QTest::addColumn<bool>("takesSteps"); // and then records its version
+    QTest::addColumn<bool>("takesSteps"); // the settings file, and then records its version
     const QStringList theme{QStringLiteral("CREATE TABLE [Theme] ([TH] TEXT, [Name] TEXT, [Adress] "
                                            "TEXT)")};
     const QStringList themeWithSize{QStringLiteral("CREATE TABLE [Theme] ([TH] TEXT, [Name] TEXT, "
                                                    "[Adress] TEXT, [TextSize] TEXT)")};
     QTest::newRow("the first layout") << firstSubjectTables() << theme << 0 << true;
     QTest::newRow("before history") << firstSubjectTables() + firstIndexes() << theme << 0 << true;
-    QTest::newRow("today's, without a version")
+    QTest::newRow("today's settings, without a version")
         << firstSubjectTables() + firstIndexes() + historyTables() << themeWithSize << 0 << false;
     QTest::newRow("the first layout, numbered 1")
         << firstSubjectTables() + firstIndexes() << theme << 1 << true;
@@ -205,8 +205,10 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion()
                  QStringList{"0"});
     }
     Database::closeAll();
-    for (Database::File file : {Database::File::Subjects, Database::File::Settings})
-        QCOMPARE(userVersion(Database::absolutePath(file)), takesSteps ? Migrations::latest() : 0);
+    // The subject file always does: none of these has the trail's chain yet.
+    QCOMPARE(userVersion(Database::absolutePath(Database::File::Subjects)), Migrations::latest());
+    QCOMPARE(userVersion(Database::absolutePath(Database::File::Settings)),
+             takesSteps ? Migrations::latest() : 0);
 }
 
 void TestMigrations::aLaterProgramsFileIsRefused()

@@ -6,6 +6,8 @@
 #include "actions/Backup.h"
 #include "actions/Enrolment.h"
 #include "actions/Restore.h"
+#include "backup/Frmbackup.h"
+#include "backup/SubjectRestore.h"
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
 #include "data/Database.h"
@@ -17,6 +19,7 @@
 #include "data/Transaction.h"
 #include "history/RegistryTrail.h"
 #include "support/ForeignFile.h"
+#include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 
 #include <QLabel>
@@ -24,6 +27,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
+#include <QUuid>
 #include <QtTest>
 
 class TestTrailChain : public QObject
@@ -40,8 +45,11 @@ class TestTrailChain : public QObject
     void restoreKeepsTheLiveTrail();
     void restoreBringsInWhatTheRegistryLacks();
     void backupWithABrokenChainIsRefusedUnlessAccepted();
+    void theBackupScreenAsksBeforeRestoringABrokenChain_data();
+    void theBackupScreenAsksBeforeRestoringABrokenChain();
     void backupOfAnEarlierLayoutIsChainedAsItComesIn();
     void twoWorkstationsAppendingAtOnceMakeOneChain();
+    void theWorkstationLoginCannotRewriteTheTrail();
 
   private:
     static EnrolmentStore::NewSubject subject(const QString& code)
@@ -402,6 +410,46 @@ void TestTrailChain::backupWithABrokenChainIsRefusedUnlessAccepted()
     verifyWhole();
 }
 
+void TestTrailChain::theBackupScreenAsksBeforeRestoringABrokenChain_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("declined: refused, nothing changes") << false;
+    QTest::newRow("confirmed: restored, and the trail says so") << true;
+}
+
+void TestTrailChain::theBackupScreenAsksBeforeRestoringABrokenChain()
+{
+    QFETCH(bool, confirmed);
+    TestHome home;
+    enrol({QStringLiteral("S1"), QStringLiteral("S2")});
+    const QString backupFile = home.file(QStringLiteral("edited.mdbB"));
+    QCOMPARE(backUp(backupFile), QString());
+    editFile(backupFile, QStringLiteral("DELETE FROM AuditTrail WHERE ID = (SELECT min(ID) FROM "
+                                        "AuditTrail)"));
+    enrol({QStringLiteral("S3")});
+    const QList<AuditTrail::Entry> before = all();
+
+    Frmbackup screen;
+    screen.show();
+    const QList<ModalDriver::Box> boxes = ScreenDriver::backupScreen(
+        screen, "Text2", backupFile, "VisualButtonEx3",
+        {QMessageBox::Yes, confirmed ? QMessageBox::Yes : QMessageBox::No, QMessageBox::Ok});
+    QCOMPARE(boxes.size(), 3);
+    QVERIFY2(boxes[1].text.contains(QStringLiteral("گسسته است")), qPrintable(boxes[1].text));
+    QCOMPARE(boxes[1].text, SubjectRestore::brokenTrailWarning(QString::number(trailId(2))));
+    if (!confirmed) {
+        QVERIFY2(boxes[2].text.contains(QStringLiteral("بازیابی نشد")), qPrintable(boxes[2].text));
+        QCOMPARE(all(), before);
+        QCOMPARE(Fixture::rowCount(TableName::Subjects), 3);
+        return;
+    }
+    QCOMPARE(boxes[2].text, QStringLiteral("بازيابي اطلاعات انجام شد"));
+    QCOMPARE(Fixture::rowCount(TableName::Subjects), 2);
+    QCOMPARE(all().mid(0, before.size()), before);
+    QCOMPARE(restoreRows().last().change.field, AuditTrail::RestoreField::BrokenAccepted);
+    verifyWhole();
+}
+
 void TestTrailChain::backupOfAnEarlierLayoutIsChainedAsItComesIn()
 {
     QTemporaryDir carried;
@@ -455,6 +503,71 @@ void TestTrailChain::twoWorkstationsAppendingAtOnceMakeOneChain()
     QCOMPARE(AuditTrail::entries(QStringLiteral("W1")).size(), Rows);
     QCOMPARE(AuditTrail::entries(QStringLiteral("W2")).size(), Rows);
     verifyWhole();
+}
+
+// README's grants for the workstations' login, on the test's database (the suite's own login
+// owns the tables, as the owner's login does).
+void TestTrailChain::theWorkstationLoginCannotRewriteTheTrail()
+{
+    if (!TestServerDatabase::wanted())
+        QSKIP("logins are a server's");
+    const QString login =
+        QStringLiteral("senvora_ws_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    QVERIFY(TestServerDatabase::administer(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login)));
+    {
+        TestHome home;
+        enrol({QStringLiteral("G1")});
+        QVERIFY(AuditTrail::rewritable()); // the owner could
+        const QString backupFile = home.file(QStringLiteral("g.mdbB"));
+        QCOMPARE(backUp(backupFile), QString());
+        const QString database = Database::connection(Database::File::Subjects).databaseName();
+        for (const QString& grant :
+             {QStringLiteral("REVOKE ALL ON DATABASE %2 FROM PUBLIC"),
+              QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %2 TO %1"),
+              QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
+              QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
+              QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"IDE\", \"Answer\", "
+                             "\"Print1\", \"Administration\", \"Clinic\" TO %1"),
+              QStringLiteral("GRANT SELECT, INSERT ON \"AuditTrail\" TO %1"),
+              QStringLiteral("GRANT SELECT ON \"SenvoraSchema\" TO %1"),
+              QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE \"IDE_ID_seq\", "
+                             "\"Answer_ID_seq\", \"Print1_ID_seq\", \"Administration_ID_seq\", "
+                             "\"Clinic_ID_seq\" TO %1"),
+              QStringLiteral("GRANT USAGE ON SEQUENCE \"AuditTrail_ID_seq\" TO %1")})
+            editOutside(QString(grant)
+                            .replace(QLatin1String("%1"), login)
+                            .replace(QLatin1String("%2"), database));
+        const QByteArray owner = qgetenv(ServerStore::Variable);
+        QUrl uri(QString::fromUtf8(owner));
+        uri.setUserName(login);
+        Database::closeAll();
+        qputenv(ServerStore::Variable, uri.toString().toUtf8());
+
+        QVERIFY(!AuditTrail::rewritable());
+        for (const QString& rewrite :
+             {QStringLiteral("UPDATE \"AuditTrail\" SET \"User\" = 'dr_mallory'"),
+              QStringLiteral("DELETE FROM \"AuditTrail\""),
+              QStringLiteral("TRUNCATE \"AuditTrail\""),
+              QStringLiteral("SELECT setval('\"AuditTrail_ID_seq\"', 1)"),
+              QStringLiteral("ALTER TABLE \"AuditTrail\" DROP COLUMN \"Hash\"")}) {
+            QSqlQuery query(Database::connection(Database::File::Subjects));
+            QVERIFY2(!query.exec(rewrite), qPrintable(rewrite));
+            QVERIFY2(query.lastError().text().contains(QLatin1String("permission denied")) ||
+                         query.lastError().text().contains(QLatin1String("must be owner")),
+                     qPrintable(query.lastError().text()));
+        }
+        // The program works under it: a save, a backup and a restore.
+        enrol({QStringLiteral("G2")});
+        QCOMPARE(backUp(home.file(QStringLiteral("g2.mdbB"))), QString());
+        const FileFailure restored = restore(backupFile);
+        QVERIFY2(!restored, qPrintable(restored.failure.step + ": " + restored.failure.detail));
+        QCOMPARE(Fixture::rowCount(TableName::Subjects), 1);
+        QVERIFY(!AuditTrail::entries(QStringLiteral("G2")).isEmpty());
+        verifyWhole();
+        Database::closeAll();
+        qputenv(ServerStore::Variable, owner);
+    }
+    QVERIFY(TestServerDatabase::administer(QStringLiteral("DROP ROLE %1").arg(login)));
 }
 
 QTEST_MAIN(TestTrailChain)
