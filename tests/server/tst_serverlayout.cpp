@@ -90,9 +90,17 @@ class RawServer
     QStringList subjectRows()
     {
         QStringList rows;
-        for (const TableSchema& table : Schema::subjectTables())
-            rows << values(QStringLiteral("SELECT row::text FROM %1 AS row ORDER BY \"ID\"")
-                               .arg(Schema::quoted(table.name)));
+        // Each row's values of the columns every layout has (a later one adds columns).
+        for (const TableSchema& table : Schema::subjectTables()) {
+            QStringList columns{Schema::quoted(QStringLiteral("ID"))};
+            for (const QString& column : table.columns) {
+                if (!table.later.contains(column))
+                    columns << Schema::quoted(column);
+            }
+            rows << values(
+                QStringLiteral("SELECT ROW(%1)::text FROM %2 ORDER BY \"ID\"")
+                    .arg(columns.join(QStringLiteral(", ")), Schema::quoted(table.name)));
+        }
         return rows;
     }
     bool hasTable(const QString& table)
