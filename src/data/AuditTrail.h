@@ -46,8 +46,8 @@ inline const QString OriginBackup = QStringLiteral("backup");
 
 // The fields of a restore's rows beyond the first (which names the backup's file and holds the
 // number of subjects before and after): the trail rows the registry and the backup held, and,
-// for a backup of an earlier layout, that its rows were chained as they came in (how many); for
-// a backup whose chain was broken, restored all the same at the operator's word, its first
+// for a backup of an earlier layout, that its rows were chained as they came in (how many came);
+// for a backup whose chain was broken, restored all the same at the operator's word, its first
 // broken row.
 namespace RestoreField {
 inline const QString TrailRows = QStringLiteral("AuditTrail");

@@ -116,7 +116,8 @@ QString keepTrail(QSqlDatabase& into, const QList<TrailChain::Row>& backupRows,
         {note.field, note.subjectsBefore, subjectCount(into)},
         {AuditTrail::RestoreField::TrailRows, QString::number(kept.held), brought}};
     if (!note.backupChained && !backupRows.isEmpty())
-        changes << AuditTrail::Change{AuditTrail::RestoreField::ChainedOnRestore, {}, brought};
+        changes << AuditTrail::Change{
+            AuditTrail::RestoreField::ChainedOnRestore, {}, QString::number(kept.brought)};
     if (note.brokenAt > 0)
         changes << AuditTrail::Change{
             AuditTrail::RestoreField::BrokenAccepted, {}, QString::number(note.brokenAt)};
