@@ -19,6 +19,8 @@ FileFailure Restore::run()
 {
     const Pacer pacer = paced_ ? PacedWork::pacer(progress_, ending_) : Pacer();
     StoreReplace replacement(backupPath_);
+    if (acceptBrokenTrail_)
+        replacement.acceptBrokenTrail();
     if (const FileFailure refused = replacement.check(QFileInfo(backupPath_).fileName(), pacer))
         return refused;
     if (ending_ && ending_())

@@ -19,6 +19,10 @@ class Restore
     // too. Without it everything runs on the calling thread.
     void followProgress(const PacedWork::Progress& progress, const PacedWork::Ending& ending = {});
 
+    // A backup whose own trail chain is broken is restored all the same (the operator confirmed
+    // it; the restore's trail says so) instead of being refused.
+    void acceptBrokenTrail() { acceptBrokenTrail_ = true; }
+
     // Empty when the backup is in place; else what failed (steps of StoreReplace), or stopped.
     FileFailure run();
 
@@ -28,4 +32,5 @@ class Restore
     PacedWork::Progress progress_;
     PacedWork::Ending ending_;
     bool paced_ = false;
+    bool acceptBrokenTrail_ = false;
 };

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/TrailCommand.h"
+
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -208,6 +210,11 @@ Request read(const QStringList& arguments, const QString& version)
     parser.addOption(showVersion);
     const ExportOptions exporting = addExportOptions(parser);
     const ScaleOptions scales = addScaleOptions(parser);
+    const QCommandLineOption verifyTrail(
+        QStringLiteral("verify-trail"),
+        QStringLiteral("Checks the audit trail's hash chain with no display: exit 0 when it is "
+                       "whole, else 1 and a line naming the first row that breaks it."));
+    parser.addOption(verifyTrail);
     const bool understood = parser.parse(arguments) && parser.positionalArguments().isEmpty();
     if (parser.isSet(help)) {
         // Qt names the program in the usage line only when an application object exists.
@@ -225,6 +232,8 @@ Request read(const QStringList& arguments, const QString& version)
     }
     if (const Request scale = scaleRequest(parser, scales); scale.action != Action::Run)
         return scale;
+    if (parser.isSet(verifyTrail))
+        return {Action::VerifyTrail, {}};
     return exportRequest(parser, exporting);
 }
 
@@ -264,6 +273,8 @@ int answer(const Request& request)
         return ExportCommand::run(request.exportOptions);
     case Action::Scale:
         return ScaleCommands::run(request.scaleCommand, request.scaleArgument);
+    case Action::VerifyTrail:
+        return TrailCommand::run();
     case Action::Run:
         break;
     }

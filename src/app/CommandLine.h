@@ -18,12 +18,13 @@ enum class Action
     Refuse,      // an option or argument that is not ours: say so and stop
     Export,      // write the export file with no display and stop
     Scale,       // list, show or install scales with no display and stop
+    VerifyTrail, // check the audit trail's hash chain with no display and stop
 };
 
 // Whether the action works on the program folder with no display.
 inline bool isHeadless(Action action)
 {
-    return action == Action::Export || action == Action::Scale;
+    return action == Action::Export || action == Action::Scale || action == Action::VerifyTrail;
 }
 
 struct Request

@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
         (request.action == CommandLine::Action::Refuse && !request.mayBeQt))
         return CommandLine::answer(request);
     if (CommandLine::isHeadless(request.action)) {
-        // The export and the scale commands need no display: a core application.
+        // The export, the scale and the trail commands need no display: a core application.
         QCoreApplication core(argc, argv);
         return headlessInProgramFolder(request);
     }

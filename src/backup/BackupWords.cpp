@@ -36,6 +36,9 @@ const QHash<QString, QString>& stepWords()
              "سابقه آزمون‌های آزمودنی‌ها ساخته نشد: %2")},
         {QStringLiteral("restore-trail"),
          QStringLiteral("ردیف بازیابی در سابقه تغییرات نوشته نشد: %2")},
+        {QStringLiteral("restore-trail-broken"),
+         QStringLiteral("زنجیرهٔ ردپای تغییرات در پرونده «%1» از ردیف %2 گسسته است: ردپای این "
+                        "نسخه پس از ساخته شدن دست خورده است. این نسخه بازیابی نشد.")},
         {QStringLiteral("server-fill"),
          QStringLiteral("نسخه اطلاعات سرور در «%1» نوشته نشد و چیزی تغییر نکرد. جای خالی پوشه "
                         "و اتصال به سرور را بررسی کنید و دوباره تلاش کنید.")},
@@ -71,6 +74,8 @@ const QHash<QString, QString>& serverHeadlines()
         {QStringLiteral("server-begin"), QStringLiteral("کار با اطلاعات سرور آغاز نشد.")},
         {QStringLiteral("server-commit"), QStringLiteral("سرور تغییرها را نپذیرفت.")},
         {QStringLiteral("server-load"), QStringLiteral("اطلاعات پرونده در سرور نوشته نشد.")},
+        {QStringLiteral("server-trail"),
+         QStringLiteral("ردپای تغییرات بازیابی در سرور نوشته نشد.")},
         {QStringLiteral("server-lock"),
          QStringLiteral(
              "جدول‌های سرور در دست ایستگاه دیگری است.")}};
@@ -151,8 +156,9 @@ Notice::Message restoreFailure(const FileFailure& failure)
     if (text.isEmpty())
         return {};
     const QString outer = failure.failure.step.section(QLatin1Char('/'), 0, 0);
-    const bool refused =
-        outer == QLatin1String("restore-foreign") || outer == QLatin1String("restore-safety");
+    const bool refused = outer == QLatin1String("restore-foreign") ||
+                         outer == QLatin1String("restore-safety") ||
+                         outer == QLatin1String("restore-trail-broken");
     return {refused ? QMessageBox::Warning : QMessageBox::Critical, Notice::ErrorTitle,
             text + QStringLiteral("\n") + QStringLiteral("اطلاعات فعلی برنامه دست نخورده ماند.")};
 }

@@ -323,7 +323,12 @@ void Frmbackup::RestoreBackup()
         return;
     }
     if (!runCopy([&](const CopyProgress& progress) {
-            const SubjectRestore::Outcome outcome = SubjectRestore::place(source, now(), progress);
+            const SubjectRestore::Outcome outcome =
+                SubjectRestore::place(source, now(), progress, [this](const QString& warning) {
+                    return Notice::ask(this, QMessageBox::Warning, defaultTitle, warning,
+                                       QMessageBox::Yes | QMessageBox::No,
+                                       QMessageBox::No) == QMessageBox::Yes;
+                });
             Notice::tell(this, SubjectRestore::failure(outcome));
             return outcome.placed;
         }))

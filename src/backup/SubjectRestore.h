@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 // The restore as the backup screen runs and tells it: the Restore action on the chosen file,
 // with the safety copy kept in Back/ under a dated name, and its failure worded for the
 // operator.
@@ -19,9 +21,16 @@ struct Outcome
     Notice::Message box; // the box that tells it; empty when there is nothing to tell
 };
 
-// The restore without any box.
+// Asked, with the Persian warning, whether a backup whose trail chain is broken is to be restored
+// all the same; true restores it (and the restore's trail says so).
+using Confirm = std::function<bool(const QString& warning)>;
+
+// The restore without any box but confirm's.
 Outcome place(const QString& backupPath, const QDateTime& now,
-              const CopyProgress& progress = CopyProgress());
+              const CopyProgress& progress = CopyProgress(), const Confirm& confirm = {});
+
+// The warning about a backup whose trail chain breaks at row brokenAt.
+QString brokenTrailWarning(const QString& brokenAt);
 
 // The box titled "خطا" that tells the operator why the restore failed and that the live data
 // is untouched; empty when there is nothing to tell (placed, or the application ended).

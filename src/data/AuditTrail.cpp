@@ -5,6 +5,7 @@
 #include "data/Database.h"
 #include "data/Operator.h"
 #include "data/SubjectHistory.h"
+#include "data/TrailChain.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -37,23 +38,24 @@ bool append(QSqlDatabase& db, const QString& action, const QString& code,
 {
     if (changes.isEmpty())
         return true;
-    QSqlQuery insert(db);
-    insert.prepare(
-        QStringLiteral("INSERT INTO \"%1\" (\"At\", \"User\", \"Host\", \"Action\", \"Code\", "
-                       "\"Field\", \"OldValue\", \"NewValue\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)")
-            .arg(TableName::AuditTrail));
+    QString previous;
+    QString problem;
+    bool written = TrailChain::head(db, &previous, &problem);
     const QString at = SubjectHistory::momentText(QDateTime::currentDateTime());
-    for (const Change& change : changes) {
-        for (const QString& value : {at, currentUser(), currentHost(), action, code, change.field,
-                                     change.oldValue, change.newValue})
-            insert.addBindValue(value.isNull() ? QStringLiteral("") : value); // never NULL
-        if (!insert.exec()) {
-            if (error)
-                *error = DataFailure::ofStatement(insert);
-            return false;
-        }
+    const auto text = [](const QString& value) {
+        return QVariant(value.isNull() ? QStringLiteral("") : value); // never NULL
+    };
+    for (qsizetype i = 0; written && i < changes.size(); ++i) {
+        const Change& change = changes[i];
+        written = TrailChain::append(
+            db,
+            {text(at), text(currentUser()), text(currentHost()), text(action), text(code),
+             text(change.field), text(change.oldValue), text(change.newValue), text(QString())},
+            &previous, &problem);
     }
-    return true;
+    if (!written && error)
+        *error = problem;
+    return written;
 }
 
 namespace {
@@ -73,7 +75,7 @@ QList<Entry> read(const QString& condition, const QString& order, const QVariant
     query.setForwardOnly(true);
     query.prepare(
         QStringLiteral("SELECT \"At\", \"User\", \"Host\", \"Action\", \"Code\", \"Field\", "
-                       "\"OldValue\", \"NewValue\", \"ID\" FROM \"%1\"%2 ORDER BY %3")
+                       "\"OldValue\", \"NewValue\", \"ID\", \"Origin\" FROM \"%1\"%2 ORDER BY %3")
             .arg(TableName::AuditTrail, condition, order));
     for (const QVariant& value : values)
         query.addBindValue(value);
@@ -90,7 +92,8 @@ QList<Entry> read(const QString& condition, const QString& order, const QVariant
                      text(3),
                      text(4),
                      {text(5), text(6), text(7)},
-                     query.value(8).toLongLong()};
+                     query.value(8).toLongLong(),
+                     text(9)};
     }
     return all;
 }
@@ -111,6 +114,42 @@ QList<Entry> latest(qint64 before, int limit, Failure* error)
     values << limit;
     return read(before > 0 ? QStringLiteral(" WHERE \"ID\" < ?") : QString(),
                 QStringLiteral("\"ID\" DESC LIMIT ?"), values, error);
+}
+
+Verification verify()
+{
+    Verification result;
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    QList<TrailChain::Row> rows;
+    if (!db.isOpen()) {
+        result.error = Database::lastError(Database::File::Subjects);
+        return result;
+    }
+    if (!TrailChain::readAll(db, &rows, &result.error))
+        return result;
+    const TrailChain::Verdict verdict = TrailChain::verify(rows);
+    result.read = true;
+    result.whole = verdict.whole;
+    result.rows = verdict.rows;
+    result.brokenAt = verdict.brokenAt;
+    result.previous = verdict.previous;
+    result.unhashed = verdict.unhashed;
+    return result;
+}
+
+bool rewritable()
+{
+    if (!Database::isServer(Database::File::Subjects))
+        return false;
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT has_table_privilege(?, 'UPDATE') OR "
+                                 "has_table_privilege(?, 'DELETE') OR "
+                                 "has_table_privilege(?, 'TRUNCATE')"));
+    const QString table = QLatin1Char('"') + TableName::AuditTrail + QLatin1Char('"');
+    for (int i = 0; i < 3; ++i)
+        query.addBindValue(table);
+    return db.isOpen() && query.exec() && query.next() && query.value(0).toBool();
 }
 
 QString currentUser()

@@ -26,6 +26,8 @@ struct Change
     QString field;
     QString oldValue;
     QString newValue;
+
+    bool operator==(const Change&) const = default;
 };
 
 struct Entry
@@ -36,8 +38,42 @@ struct Entry
     QString action;
     QString code;
     Change change;
-    qint64 id = 0; // the row's place in the trail: later rows have larger ids
+    qint64 id = 0;  // the row's place in the trail: later rows have larger ids
+    QString origin; // empty: written here; OriginBackup: brought in from a backup by a restore
+
+    bool operator==(const Entry&) const = default;
 };
+
+inline const QString OriginBackup = QStringLiteral("backup");
+
+// The fields of a restore's rows beyond the first (which names the backup's file and holds the
+// number of subjects before and after): the trail rows the registry and the backup held, and,
+// for a backup of an earlier layout, that its rows were chained as they came in (how many came);
+// for a backup whose chain was broken, restored all the same at the operator's word, its first
+// broken row.
+namespace RestoreField {
+inline const QString TrailRows = QStringLiteral("AuditTrail");
+inline const QString ChainedOnRestore = QStringLiteral("AuditTrail.Hash");
+inline const QString BrokenAccepted = QStringLiteral("AuditTrail.Broken");
+} // namespace RestoreField
+
+// Whether the whole trail's hash chain holds: every row follows the one before it.
+struct Verification
+{
+    bool read = false; // false: the trail could not be read (error says why)
+    bool whole = false;
+    qint64 rows = 0;
+    qint64 brokenAt = 0;   // the first row (ID) that does not follow the one before it
+    qint64 previous = 0;   // the row before it (0: it is the first)
+    bool unhashed = false; // that row carries no hash at all
+    QString error;
+};
+// Reads and checks the subject store's whole trail (oldest first).
+Verification verify();
+
+// On a server: whether this workstation's login could change or remove trail rows (it owns the
+// table, or may update, delete or truncate it). False on a file, and when it cannot be told.
+bool rewritable();
 
 // The fields whose values differ between before and after (matched by position).
 QList<Change> changes(const QStringList& fields, const QStringList& before,

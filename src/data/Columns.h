@@ -100,6 +100,9 @@ inline const QString Action = QStringLiteral("Action");
 inline const QString Field = QStringLiteral("Field");
 inline const QString OldValue = QStringLiteral("OldValue");
 inline const QString NewValue = QStringLiteral("NewValue");
+// How the row came into the trail (empty: written here), and its link in the hash chain.
+inline const QString Origin = QStringLiteral("Origin");
+inline const QString Hash = QStringLiteral("Hash");
 } // namespace AuditColumn
 
 // Table Scale: an installed scale's id and version, the checksum and text of its definition (our

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/SqlText.h"
+#include "data/TrailChain.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -323,6 +324,30 @@ QVariantList localClinic()
     return values;
 }
 
+// The trail's hash chain: each row's origin and its link, and every row already written chained
+// once, in ID order (TrailChain).
+Step chainedTrail()
+{
+    const auto added = [](const QString& quotedTable, const QString& column) {
+        return QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(quotedTable, column);
+    };
+    Step step{8, {}, {}, {}, 6};
+    for (const QString& column : {QStringLiteral("Origin"), QStringLiteral("Hash")}) {
+        step.subjectFile << added(QStringLiteral("[AuditTrail]"),
+                                  QLatin1Char('[') + column + QStringLiteral("] TEXT"));
+        step.server << added(QStringLiteral("\"AuditTrail\""),
+                             SqlText::quoted(column) + ServerText);
+    }
+    return step;
+}
+
+// Whether the step is the one that chains the trail (its number may change as steps are added).
+bool chainsTrail(const Step& step)
+{
+    static const QStringList statements = chainedTrail().server;
+    return step.server == statements;
+}
+
 bool run(QSqlDatabase& db, const QString& statement, QString* error,
          const QVariantList& values = {})
 {
@@ -351,6 +376,8 @@ bool runAll(QSqlDatabase& db, const QStringList& statements, QString* error)
 // What a step does beyond its statements.
 bool afterServerStep(QSqlDatabase& db, int version, QString* error)
 {
+    if (chainsTrail(steps()[version - 1]))
+        return TrailChain::chainUnhashed(db, error);
     if (version != 4)
         return true;
     return run(db, QStringLiteral("INSERT INTO \"Clinic\" (\"Name\", \"Adress\") VALUES (?, ?)"),
@@ -388,7 +415,7 @@ const QList<Step>& steps()
 {
     static const QList<Step> all{firstLayout(),  history(),         textSize(),
                                  sharedClinic(), rowOrderIndexes(), installedScales(),
-                                 scalesAsData()};
+                                 scalesAsData(), chainedTrail()};
     return all;
 }
 
@@ -446,6 +473,9 @@ bool upgradeFile(QSqlDatabase& db, Store store, int from, QString* error)
 {
     for (int step = from; step < latest(); ++step) {
         if (!runAll(db, statements(steps()[step], store), error))
+            return false;
+        if (store == Store::SubjectFile && chainsTrail(steps()[step]) &&
+            !TrailChain::chainUnhashed(db, error))
             return false;
     }
     // A pragma takes no bound value; the number is the list's own.

@@ -22,6 +22,8 @@
 //      number, moment) and ScaleAnswer (one row per answer given), the table Administration
 //      moved into them (IDs kept) and replaced by a view of the same columns over them for the
 //      built-in scale (the server's layout 5)
+//   8  the trail's hash chain: AuditTrail.Origin and AuditTrail.Hash, the rows already written
+//      chained once in ID order (the server's layout 6)
 //
 // A file knows its version (SQLite's user_version). Files made before it was kept carry 0: their
 // version is recognised from their tables (the highest version whose tables and columns they

@@ -74,8 +74,12 @@ QList<TableSchema> subjectTables()
          QStringLiteral("UNIQUE([Administration], [Item])")},
         {TableName::AuditTrail,
          {AuditColumn::At, AuditColumn::User, AuditColumn::Host, AuditColumn::Action, Code,
-          AuditColumn::Field, AuditColumn::OldValue, AuditColumn::NewValue},
-         true},
+          AuditColumn::Field, AuditColumn::OldValue, AuditColumn::NewValue, AuditColumn::Origin,
+          AuditColumn::Hash},
+         true,
+         {},
+         {},
+         {AuditColumn::Origin, AuditColumn::Hash}},
         scaleTable(),
     };
 }

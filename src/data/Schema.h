@@ -13,6 +13,7 @@ struct TableSchema
     bool hasId;
     QHash<QString, QString> declared = {}; // column -> its declaration, when not plain TEXT
     QString constraint = {};               // a table constraint, e.g. UNIQUE(...)
+    QStringList later = {}; // columns a later layout added: a file of an earlier one lacks them
 };
 
 namespace Schema {
@@ -30,8 +31,8 @@ enum class Dialect
 // subject tables; version 2 added the clinic's shared name and address (table Clinic); version 3
 // keys each look-up index by its column and then the row number; version 4 added the installed
 // scales (table Scale); version 5 holds the administrations of any scale (ScaleAdministration,
-// ScaleAnswer, the view Administration).
-inline constexpr int Version = 5;
+// ScaleAnswer, the view Administration); version 6 chains the trail.
+inline constexpr int Version = 6;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 
 QList<TableSchema> settingsTables();

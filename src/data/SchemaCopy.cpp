@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,6 +99,26 @@ const QSet<QString>& referenceObjects(const QList<TableSchema>& tables)
     return made[key];
 }
 
+// The objects a file of ours holds at a version of its layouts, made once in memory.
+const QSet<QString>& versionObjects(Migrations::Store store, int version)
+{
+    static QMutex lock;
+    static QHash<int, QSet<QString>> made;
+    const QMutexLocker locker(&lock);
+    const int key = int(store) * 1000 + version;
+    if (!made.contains(key)) {
+        ScopedConnection memory(QStringLiteral(":memory:"), Database::Access::ReadWrite);
+        QString ignored;
+        for (int step = 0; step < version; ++step) {
+            for (const QString& statement :
+                 Migrations::statements(Migrations::steps()[step], store))
+                run(memory.db(), statement, &ignored);
+        }
+        made.insert(key, objectsOf(memory.db()));
+    }
+    return made[key];
+}
+
 // A table of the source file read in place of one of ours: its real name and, for each of our
 // columns, the source's column of that name.
 struct SourceTable
@@ -133,6 +154,10 @@ SourceTable findTable(QSqlDatabase& db, const TableSchema& ours, Failure* proble
     found.hasId = ours.hasId && plain.contains(QStringLiteral("id"));
     for (const QString& column : ours.columns) {
         const QString name = plain.value(column.toLower());
+        if (name.isEmpty() && ours.later.contains(column)) {
+            found.columns << QString(); // a file of an earlier layout: read as missing
+            continue;
+        }
         if (name.isEmpty()) {
             *problem = refusal(QStringLiteral("column-missing")).naming({column, ours.name});
             return found;
@@ -159,8 +184,10 @@ Failure copyTable(QSqlDatabase& db, const TableSchema& ours, const SourceTable& 
     }
     for (qsizetype i = 0; i < ours.columns.size(); ++i) {
         targets << ours.columns[i];
-        values << QStringLiteral("CAST(s.") + SqlText::quoted(source.columns[i]) +
-                      QStringLiteral(" AS TEXT)");
+        values << (source.columns[i].isEmpty()
+                       ? QStringLiteral("NULL")
+                       : QStringLiteral("CAST(s.") + SqlText::quoted(source.columns[i]) +
+                             QStringLiteral(" AS TEXT)"));
     }
     QString error;
     if (run(db,
@@ -255,7 +282,7 @@ Failure copyInto(QSqlDatabase& db, const QString& source, const InTransaction& b
     return Failure::none();
 }
 
-// The tables among schema objects ("type\nname\n…") or a layout ("table.column"), lower case;
+// The tables among schema objects ("type\nname\n…"), lower case;
 // SQLite's own tables left out.
 QSet<QString> tablesIn(const QSet<QString>& objects)
 {
@@ -266,14 +293,6 @@ QSet<QString> tablesIn(const QSet<QString>& objects)
             !name.startsWith(QLatin1String("sqlite_")))
             tables << name;
     }
-    return tables;
-}
-
-QSet<QString> tablesIn(const QStringList& layout)
-{
-    QSet<QString> tables;
-    for (const QString& column : layout)
-        tables << column.section(QLatin1Char('.'), 0, 0);
     return tables;
 }
 
@@ -311,16 +330,19 @@ bool create(QSqlDatabase& db, const QList<TableSchema>& tables, QString* error)
 bool matches(QSqlDatabase& db, const QList<TableSchema>& tables)
 {
     const QSet<QString> present = objectsOf(db);
-    if (!referenceObjects(tables).contains(present))
-        return false;
-    // An earlier version's file may lack the tables added since, not hold some of them.
     const QSet<QString> held = tablesIn(present);
     const auto store = storeOf(tables);
-    for (int version = 1; store && version <= Migrations::latest(); ++version) {
-        if (held == tablesIn(Migrations::fileLayout(*store, version)))
+    if (!store)
+        return referenceObjects(tables).contains(present) &&
+               held == tablesIn(referenceObjects(tables));
+    // An earlier version's file holds that version's objects (its tables as that version wrote
+    // them, an index perhaps missing), not some of the tables added since.
+    for (int version = 1; version <= Migrations::latest(); ++version) {
+        const QSet<QString>& objects = versionObjects(*store, version);
+        if (objects.contains(present) && held == tablesIn(objects))
             return true;
     }
-    return !store && held == tablesIn(referenceObjects(tables));
+    return false;
 }
 
 Failure copySubjects(const QString& source, const QString& target,

@@ -6,6 +6,7 @@
 #include "data/Schema.h"
 #include "data/SchemaCopy.h"
 #include "data/ServerStore.h"
+#include "data/TrailChain.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,11 +67,19 @@ struct Tally
     }
 };
 
-qint64 rowsIn(QSqlDatabase& db, QString* error)
+// The tables a restore replaces: every subject table but the trail, which it only appends to.
+QList<TableSchema> replacedTables()
+{
+    QList<TableSchema> tables = Schema::subjectTables();
+    tables.removeIf([](const TableSchema& table) { return table.name == TableName::AuditTrail; });
+    return tables;
+}
+
+qint64 rowsIn(QSqlDatabase& db, const QList<TableSchema>& tables, QString* error)
 {
     qint64 total = 0;
     QSqlQuery query(db);
-    for (const TableSchema& table : Schema::subjectTables()) {
+    for (const TableSchema& table : tables) {
         if (!query.exec(
                 QStringLiteral("SELECT count(*) FROM %1").arg(Schema::quoted(table.name))) ||
             !query.next()) {
@@ -192,12 +201,13 @@ bool carryTable(QSqlDatabase& from, QSqlDatabase& to, const TableSchema& table, 
     return writer.flush(error);
 }
 
-bool carryAll(QSqlDatabase& from, QSqlDatabase& to, Tally& tally, QString* error)
+bool carryAll(QSqlDatabase& from, QSqlDatabase& to, const QList<TableSchema>& tables, Tally& tally,
+              QString* error)
 {
-    tally.total = rowsIn(from, error);
+    tally.total = rowsIn(from, tables, error);
     if (tally.total < 0)
         return false;
-    for (const TableSchema& table : Schema::subjectTables()) {
+    for (const TableSchema& table : tables) {
         if (!carryTable(from, to, table, tally, error))
             return false;
     }
@@ -224,7 +234,7 @@ FileFailure fillFrom(QSqlDatabase& server, const QString& path, const Progress& 
         } else if (db.transaction()) {
             Tally tally{progress};
             carried = SchemaCopy::create(db, Schema::subjectTables(), &error) &&
-                      carryAll(server, db, tally, &error);
+                      carryAll(server, db, Schema::subjectTables(), tally, &error);
             if (carried && !db.commit()) {
                 carried = false;
                 error = db.lastError().text();
@@ -301,13 +311,14 @@ const QString readOnly = QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ R
 FileFailure load(QSqlDatabase& file, QSqlDatabase& server, const Progress& progress)
 {
     QStringList statements;
-    for (const TableSchema& table : Schema::subjectTables())
+    for (const TableSchema& table : replacedTables())
         statements << QStringLiteral("DELETE FROM %1").arg(Schema::quoted(table.name));
     QString error;
     Tally tally{progress};
-    if (run(server, statements, &error) && carryAll(file, server, tally, &error)) {
+    if (run(server, statements, &error) &&
+        carryAll(file, server, replacedTables(), tally, &error)) {
         statements.clear();
-        for (const TableSchema& table : Schema::subjectTables()) {
+        for (const TableSchema& table : replacedTables()) {
             const QString name = Schema::quoted(table.name);
             statements << QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'ID'), "
                                          "(SELECT coalesce(max(\"ID\"), 0) + 1 FROM %1), false)")
@@ -332,13 +343,14 @@ FileFailure fill(const QString& path, const Progress& progress)
                          [&](QSqlDatabase& server) { return fillFrom(server, path, progress); });
 }
 
-FileFailure replace(const QString& source, const QString& safetyCopy, const Progress& progress)
+FileFailure replace(const QString& source, const QString& safetyCopy, const Progress& progress,
+                    const KeepTrail& keepTrail)
 {
     ScopedConnection file(source, Database::Access::ReadOnly);
     if (!file.isOpen())
         return failed(QStringLiteral("server-open"), source, file.db().lastError().text());
     QStringList tables;
-    for (const TableSchema& table : Schema::subjectTables())
+    for (const TableSchema& table : replacedTables())
         tables << Schema::quoted(table.name);
     // The other workstations may read meanwhile, but not write: the safety copy is then
     // exactly what the load replaces.
@@ -346,12 +358,16 @@ FileFailure replace(const QString& source, const QString& safetyCopy, const Prog
         QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(tables.join(QStringLiteral(", ")));
     return inTransaction(QStringLiteral("BEGIN"), [&](QSqlDatabase& server) {
         QString error;
-        if (!run(server, {lock}, &error))
+        QString head;
+        if (!run(server, {lock}, &error) || !TrailChain::head(server, &head, &error))
             return failed(QStringLiteral("server-lock"), {}, error);
         QDir().mkpath(QFileInfo(safetyCopy).absolutePath());
         if (const FileFailure failure = writeFrom(server, safetyCopy, {}))
             return failure.within(QStringLiteral("server-safety"));
-        return load(file.db(), server, progress);
+        if (const FileFailure failure = load(file.db(), server, progress))
+            return failure;
+        error = keepTrail(file.db(), server);
+        return error.isEmpty() ? FileFailure() : failed(QStringLiteral("server-trail"), {}, error);
     });
 }
 

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QSqlDatabase;
+
 // The subject tables of the chosen server carried to and from a subject file of ours: the same
 // SQLite file, in the same schema, as a backup of the local registry, so that it can be restored
 // on a workstation without a server, carried to another clinic, or loaded into a server.
@@ -31,8 +33,14 @@ FileFailure fill(const QString& path, const Progress& progress = {});
 // "target-folder" or "server-place"), "server-load", and "server-nul": a text holding the NUL
 // character, which a server cannot store (detail: the column, the table and the subject's code,
 // in that order, separated by NulDetailSeparator).
-FileFailure replace(const QString& source, const QString& safetyCopy,
-                    const Progress& progress = {});
+//
+// The trail is never replaced, only appended to (the workstations' login may have no other
+// right on it): its rows stay as they are, the others' appends wait on its append lock, and
+// keepTrail, given the file and the server, appends what the restore brings (its error text
+// fails the restore, step "server-trail").
+using KeepTrail = std::function<QString(QSqlDatabase& file, QSqlDatabase& server)>;
+FileFailure replace(const QString& source, const QString& safetyCopy, const Progress& progress,
+                    const KeepTrail& keepTrail);
 
 inline constexpr QChar NulDetailSeparator = QChar(0x1f);
 

@@ -8,10 +8,12 @@
 #include "data/SchemaCopy.h"
 #include "data/ServerSnapshot.h"
 #include "data/SubjectHistory.h"
+#include "data/TrailChain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -58,6 +60,95 @@ FileFailure stage(const QString& backupPath, const QString& staged, const Pacer&
     return FileCopy::copy(log, staged + QStringLiteral("-wal"));
 }
 
+// Whether the backup's trail (attached as src) carries the chain: a backup of an earlier layout
+// has no hash column.
+bool carriesChain(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT count(*) FROM pragma_table_info(?, 'src') WHERE "
+                                 "lower(name) = lower(?)"));
+    query.addBindValue(TableName::AuditTrail);
+    query.addBindValue(AuditColumn::Hash);
+    return query.exec() && query.next() && query.value(0).toInt() > 0;
+}
+
+// The restore's rows: the backup and the subjects before and after; the trail rows each side
+// held; a backup chained as it came in; a broken chain the operator accepted.
+struct RestoreNote
+{
+    QString field;
+    QString subjectsBefore;
+    bool backupChained = false;
+    qint64 brokenAt = 0;
+};
+
+// The backup's own trail as copied into the fresh file: a chain that must be whole (or accepted
+// broken), or, from an earlier layout, rows chained as they come in.
+FileFailure examineTrail(QSqlDatabase& db, const QString& backupPath, bool acceptBroken,
+                         bool* chained, qint64* brokenAt)
+{
+    *chained = carriesChain(db);
+    *brokenAt = 0;
+    if (!*chained)
+        return {};
+    QList<TrailChain::Row> rows;
+    QString error;
+    if (!TrailChain::readAll(db, &rows, &error))
+        return failed(QStringLiteral("restore-trail"), backupPath, error);
+    const TrailChain::Verdict verdict = TrailChain::verify(rows);
+    *brokenAt = verdict.whole ? 0 : verdict.brokenAt;
+    if (verdict.whole || acceptBroken)
+        return {};
+    return failed(QStringLiteral("restore-trail-broken"), backupPath,
+                  QString::number(verdict.brokenAt), Failure::Kind::Refused);
+}
+
+// The backup's trail rows follow the store's (those it lacks), then the restore's rows.
+QString keepTrail(QSqlDatabase& into, const QList<TrailChain::Row>& backupRows,
+                  const RestoreNote& note)
+{
+    QString error;
+    TrailChain::Kept kept;
+    if (!TrailChain::bringIn(into, backupRows, AuditTrail::OriginBackup, &kept, &error))
+        return error;
+    const QString brought = QString::number(backupRows.size());
+    QList<AuditTrail::Change> changes{
+        {note.field, note.subjectsBefore, subjectCount(into)},
+        {AuditTrail::RestoreField::TrailRows, QString::number(kept.held), brought}};
+    if (!note.backupChained && !backupRows.isEmpty())
+        changes << AuditTrail::Change{
+            AuditTrail::RestoreField::ChainedOnRestore, {}, QString::number(kept.brought)};
+    if (note.brokenAt > 0)
+        changes << AuditTrail::Change{
+            AuditTrail::RestoreField::BrokenAccepted, {}, QString::number(note.brokenAt)};
+    AuditTrail::append(into, AuditTrail::Action::Restore, QString(), changes, &error);
+    return error;
+}
+
+// On a subject file, the fresh file's trail becomes the live file's, whole and as it is, and
+// the backup's rows it lacks follow.
+QString keepLiveTrail(QSqlDatabase& fresh, const RestoreNote& note)
+{
+    QString error;
+    QList<TrailChain::Row> backupRows;
+    QList<TrailChain::Row> liveRows;
+    if (QFileInfo::exists(Database::absolutePath(Database::File::Subjects))) {
+        QSqlDatabase live = Database::connection(Database::File::Subjects);
+        if (!live.isOpen())
+            return Database::lastError(Database::File::Subjects).innermost().detail;
+        if (!TrailChain::readAll(live, &liveRows, &error))
+            return error;
+    }
+    QSqlQuery emptied(fresh);
+    if (!TrailChain::readAll(fresh, &backupRows, &error))
+        return error;
+    if (!emptied.exec(QStringLiteral("DELETE FROM main.\"%1\"").arg(TableName::AuditTrail)))
+        return emptied.lastError().text();
+    if (!TrailChain::insertAsTheyAre(fresh, liveRows, &error))
+        return error;
+    return keepTrail(fresh, backupRows, note);
+}
+
 } // namespace
 
 StoreReplace::StoreReplace(const QString& backupPath)
@@ -81,28 +172,38 @@ FileFailure StoreReplace::check(const QString& trailField, const Pacer& pacer)
         removeStaged(staged_);
         return staging.within(QStringLiteral("restore-stage"));
     }
-    // The trail row of the restore, written into the fresh file in the transaction that fills
-    // it; a server is given its administrations here, with the rows (a local file is given them
-    // when it is opened).
+    // The trail rows of the restore, written into the fresh file in the transaction that fills
+    // it (on a server, into the server as the rows are loaded); a server is given its
+    // administrations here, with the rows (a local file is given them when it is opened).
+    trailField_ = trailField;
+    subjectsBefore_ = liveSubjectCount();
     FileFailure noted;
-    const auto note = [&, before = liveSubjectCount(),
+    const auto note = [&,
                        onServer = Database::isServer(Database::File::Subjects)](QSqlDatabase& db) {
         Failure error;
         if (onServer && !SubjectHistory::seed(db, &error)) {
             noted = failed(QStringLiteral("restore-history"), backupPath_).after(error);
             return error;
         }
-        const AuditTrail::Change change{trailField, before, subjectCount(db)};
-        if (!AuditTrail::append(db, AuditTrail::Action::Restore, QString(), {change}, &error)) {
-            noted = failed(QStringLiteral("restore-trail"), backupPath_).after(error);
-            return error;
+        if (const FileFailure broken =
+                examineTrail(db, backupPath_, acceptBroken_, &backupChained_, &backupBrokenAt_)) {
+            noted = broken;
+            return broken.failure;
         }
-        return Failure::none();
+        const QString trailError = onServer ? QString()
+                                            : keepLiveTrail(db, {trailField_, subjectsBefore_,
+                                                                 backupChained_, backupBrokenAt_});
+        if (trailError.isEmpty())
+            return Failure::none();
+        noted = failed(QStringLiteral("restore-trail"), backupPath_, trailError);
+        return noted.failure;
     };
     const Failure refused = SchemaCopy::copySubjects(staged_, rebuilt_, note);
     removeStaged(staged_);
     if (!refused)
         return {};
+    if (noted && noted.failure.step == QLatin1String("restore-trail-broken"))
+        return noted;
     if (noted)
         return noted.within(QStringLiteral("restore-foreign"));
     return failed(QStringLiteral("restore-foreign"), backupPath_, {}, Failure::Kind::Refused)
@@ -138,6 +239,14 @@ FileFailure StoreReplace::replaceFile(const QString& safetyCopy, const Pacer& pa
 // after a safety snapshot of what it held.
 FileFailure StoreReplace::replaceOnServer(const QString& safetyCopy, const Rows& rows)
 {
-    return ServerSnapshot::replace(rebuilt_, safetyCopy, rows)
+    const RestoreNote note{trailField_, subjectsBefore_, backupChained_, backupBrokenAt_};
+    const auto trail = [&note](QSqlDatabase& file, QSqlDatabase& server) {
+        QList<TrailChain::Row> backupRows;
+        QString error;
+        if (!TrailChain::readAll(file, &backupRows, &error))
+            return error;
+        return keepTrail(server, backupRows, note);
+    };
+    return ServerSnapshot::replace(rebuilt_, safetyCopy, rows, trail)
         .within(QStringLiteral("server-replace"));
 }

@@ -30,7 +30,15 @@ class StoreReplace
     // file's after). The copy goes through pacer. Steps that fail: "restore-stage/…" (a copy
     // step), "restore-foreign" (detail: why the file is not a backup of ours),
     // "restore-foreign/restore-history", "restore-foreign/restore-trail"; or stopped.
+    //
+    // The trail: the store's rows are all kept as they are; the backup's rows the store lacks
+    // follow them, marked as brought in from a backup; then the restore's rows (the subjects
+    // before and after; the trail rows each side held; for a backup of a layout without a chain,
+    // that its rows were chained as they came in). A backup whose own chain is broken is refused
+    // ("restore-trail-broken", detail: the first row that breaks it) unless acceptBrokenTrail()
+    // was called, when a further restore row names that row.
     FileFailure check(const QString& trailField, const Pacer& pacer = {});
+    void acceptBrokenTrail() { acceptBroken_ = true; }
 
     // Replaces the store with the checked file, keeping what it held at safetyCopy first (that
     // copy goes through pacer; on a server, rows is told as rows are carried). Steps that fail:
@@ -44,6 +52,13 @@ class StoreReplace
     FileFailure replaceOnServer(const QString& safetyCopy, const Rows& rows);
 
     QString backupPath_;
+    // The restore's trail: the backup's name, the subjects before, what the backup's own trail
+    // was (chained; the first row that breaks it, 0 when whole).
+    QString trailField_;
+    QString subjectsBefore_;
+    bool backupChained_ = false;
+    qint64 backupBrokenAt_ = 0;
+    bool acceptBroken_ = false;
     QString staged_;  // the backup's bytes, beside the live file
     QString rebuilt_; // the backup's rows in a file of ours
 };

@@ -8,8 +8,10 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace TrailRows {
@@ -30,6 +32,25 @@ QString actionText(const QString& action)
     return texts.value(action, action);
 }
 
+// The restore's own fields, worded; every other field is a column's name, shown as it is.
+QString fieldText(const AuditTrail::Entry& entry)
+{
+    namespace F = AuditTrail::RestoreField;
+    static const QHash<QString, QString> texts{
+        {F::TrailRows,
+         QStringLiteral(
+             "ردیف‌های ردپا (پیش از بازیابی، در نسخه پشتیبان)")},
+        {F::ChainedOnRestore,
+         QStringLiteral(
+             "ردیف‌های بی‌زنجیرهٔ نسخه پشتیبان که در بازیابی زنجیره‌دار شدند")},
+        {F::BrokenAccepted,
+         QStringLiteral("زنجیرهٔ گسستهٔ نسخه پشتیبان با تأیید کاربر پذیرفته شد؛ ردیف گسست")},
+    };
+    if (entry.action != AuditTrail::Action::Restore)
+        return entry.change.field;
+    return texts.value(entry.change.field, entry.change.field);
+}
+
 } // namespace
 
 QStringList headers(bool withCode)
@@ -44,11 +65,31 @@ QStringList headers(bool withCode)
 
 QStringList cells(const AuditTrail::Entry& entry, bool withCode)
 {
-    QStringList all{SubjectHistory::shownMoment(entry.at), entry.user, entry.host,
-                    actionText(entry.action)};
+    const QString action =
+        entry.origin == AuditTrail::OriginBackup
+            ? actionText(entry.action) + QStringLiteral(" (آورده از نسخه پشتیبان)")
+            : actionText(entry.action);
+    QStringList all{SubjectHistory::shownMoment(entry.at), entry.user, entry.host, action};
     if (withCode)
         all << entry.code;
-    return all << entry.change.field << entry.change.oldValue << entry.change.newValue;
+    return all << fieldText(entry) << entry.change.oldValue << entry.change.newValue;
+}
+
+QString chainState(const AuditTrail::Verification& verdict)
+{
+    if (!verdict.read)
+        return QStringLiteral("زنجیرهٔ ردپای تغییرات خوانده نشد: %1").arg(verdict.error);
+    if (verdict.whole)
+        return QStringLiteral("زنجیرهٔ ردپای تغییرات کامل است (%1 ردیف)؛ هیچ ردیفی دست نخورده "
+                              "است.")
+            .arg(verdict.rows);
+    if (verdict.unhashed)
+        return QStringLiteral("زنجیرهٔ ردپای تغییرات در ردیف %1 گسسته است: این ردیف نشان "
+                              "زنجیره ندارد و بیرون از برنامه نوشته شده است.")
+            .arg(verdict.brokenAt);
+    return QStringLiteral("زنجیرهٔ ردپای تغییرات در ردیف %1 گسسته است: این ردیف یا ردیفی پیش "
+                          "از آن بیرون از برنامه تغییر کرده، برداشته یا افزوده شده است.")
+        .arg(verdict.brokenAt);
 }
 
 } // namespace TrailRows
@@ -128,6 +169,12 @@ FrmRegistryTrail::FrmRegistryTrail(QWidget* parent) : QWidget(parent, Qt::Window
     setWindowTitle(QStringLiteral("ردپای تغییرات همه آزمودنی‌ها"));
     resize(980, 600);
     auto* layout = new QVBoxLayout(this);
+    chainState_ = new QLabel(
+        QStringLiteral("زنجیرهٔ ردپای تغییرات بررسی می‌شود…"),
+        this);
+    chainState_->setObjectName(QStringLiteral("TrailChainState"));
+    chainState_->setWordWrap(true);
+    layout->addWidget(chainState_);
     model_ = new RegistryTrailModel(this);
     table_ = new QTableView(this);
     table_->setObjectName(QStringLiteral("RegistryTrailTable"));
@@ -164,7 +211,24 @@ bool FrmRegistryTrail::showTrail()
         return false;
     }
     table_->resizeColumnsToContents();
+    // Once the window is up: the rows show at once, the verdict when the chain is read.
+    QTimer::singleShot(0, this, &FrmRegistryTrail::showChainState);
     return true;
+}
+
+void FrmRegistryTrail::showChainState()
+{
+    const AuditTrail::Verification verdict = AuditTrail::verify();
+    QString state = TrailRows::chainState(verdict);
+    if (AuditTrail::rewritable())
+        state += QStringLiteral(
+            "\nهشدار: کاربری که این ایستگاه با آن به سرور وصل است می‌تواند ردیف‌های ردپا را "
+            "تغییر دهد یا پاک کند. برای ایستگاه‌ها کاربری بسازید که تنها بتواند ردیف بیفزاید "
+            "(راهنمای راه‌اندازی سرور).");
+    chainState_->setText(state);
+    chainState_->setProperty("chainWhole", verdict.read && verdict.whole);
+    Accessible::describe(chainState_, chainState_->text(),
+                         QStringLiteral("آیا ردپای تغییرات بیرون از برنامه دست خورده است"));
 }
 
 void ShowRegistryTrail(QWidget* owner)

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QWidget>
 
+class QLabel;
 class QTableView;
 
 // How a trail row reads on screen, for one subject's trail (without the code) and for the
@@ -12,6 +13,8 @@ class QTableView;
 namespace TrailRows {
 QStringList headers(bool withCode);
 QStringList cells(const AuditTrail::Entry& entry, bool withCode);
+// Whether the trail's hash chain is whole, or where it breaks, in Persian.
+QString chainState(const AuditTrail::Verification& verdict);
 } // namespace TrailRows
 
 // The whole registry's trail, newest first, read a page at a time as the view scrolls down:
@@ -56,6 +59,10 @@ class FrmRegistryTrail : public QWidget
     bool showTrail();
 
   private:
+    // Checks the chain and says on the line above the table whether it is whole.
+    void showChainState();
+
+    QLabel* chainState_ = nullptr;
     RegistryTrailModel* model_ = nullptr;
     QTableView* table_ = nullptr;
 };

@@ -96,7 +96,8 @@ void TestBackupRestore::backupRestoresTheSameRowsAndTrail()
     const QString now = dumped(live());
     QVERIFY(now.startsWith(atBackup.left(atBackup.lastIndexOf(QStringLiteral("COMMIT;")))));
     const QList<AuditTrail::Entry> restores = AuditTrail::entries(QStringLiteral(""));
-    QCOMPARE(restores.size(), 1);
+    QCOMPARE(restores.size(), 2); // and the trail rows each side held
+    QCOMPARE(restores.last().change.field, AuditTrail::RestoreField::TrailRows);
     QCOMPARE(restores.first().action, AuditTrail::Action::Restore);
     QCOMPARE(restores.first().change.field, QStringLiteral("kept.mdbB"));
     QCOMPARE(restores.first().change.oldValue, QStringLiteral("31"));

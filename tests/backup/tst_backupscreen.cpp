@@ -350,9 +350,11 @@ void TestBackupScreen::restoreBringsTheOldSubjectsBack()
         Fixture::columnOf(QStringLiteral("IDE"), QStringLiteral("OLD"), QStringLiteral("Code")),
         QStringLiteral("OLD"));
 
-    // The restored file's trail tells of the restore once: which file, subjects before and after.
+    // The restored file's trail tells of the restore once: which file, subjects before and after
+    // (then the trail rows each side held).
     const QList<AuditTrail::Entry> trail = AuditTrail::entries(QStringLiteral(""));
-    QCOMPARE(trail.size(), 1);
+    QCOMPARE(trail.size(), 2);
+    QCOMPARE(trail.last().change.field, AuditTrail::RestoreField::TrailRows);
     QCOMPARE(trail.first().action, AuditTrail::Action::Restore);
     QCOMPARE(trail.first().code, QString(""));
     QCOMPARE(trail.first().change.field, QStringLiteral("kept.mdbB"));

@@ -778,14 +778,21 @@ void TestHistory::registryTrailShowsARestoreAndHostileTexts()
 
     QCOMPARE(headers, TrailRows::headers(true));
     QCOMPARE(headers.at(4), QStringLiteral("کد آزمودنی"));
-    QCOMPARE(rows.size(), 2);
-    // Newest first: the restore (which file, subjects before and after), then the edit.
-    QCOMPARE(rows[0].mid(1),
+    QCOMPARE(rows.size(), 3);
+    // Newest first: the restore (the trail rows each side held; which file, subjects before and
+    // after), then the edit.
+    QCOMPARE(
+        rows[0].mid(3, 3),
+        QStringList(
+            {QStringLiteral("بازیابی"), QString(),
+             QStringLiteral(
+                 "ردیف‌های ردپا (پیش از بازیابی، در نسخه پشتیبان)")}));
+    QCOMPARE(rows[1].mid(1),
              QStringList({AuditTrail::currentUser(), AuditTrail::currentHost(),
                           QStringLiteral("بازیابی"), QString(), QStringLiteral("kept.mdbB"),
                           QStringLiteral("2"), QStringLiteral("1")}));
-    QCOMPARE(rows[0][0].left(10), SolarHijriDate(QDateTime::currentDateTime(), 0));
-    QCOMPARE(rows[1].mid(3), QStringList({QStringLiteral("ویرایش مشخصات"), code, hostile.field,
+    QCOMPARE(rows[1][0].left(10), SolarHijriDate(QDateTime::currentDateTime(), 0));
+    QCOMPARE(rows[2].mid(3), QStringList({QStringLiteral("ویرایش مشخصات"), code, hostile.field,
                                           hostile.oldValue, hostile.newValue}));
 }
 

@@ -149,11 +149,15 @@ void TestServerBackup::backupAndRestoreBringTheRowsBackExactly()
     QCOMPARE(restoreThroughTheScreen(backup), restored);
     QVERIFY(ApplicationEnd::isEnding());
     QStringList after = storeRows();
-    QVERIFY(!after.isEmpty());
-    const QString trailRow = after.takeLast(); // AuditTrail is the last table
+    QVERIFY(after.size() > 2);
+    // AuditTrail is the last table: its rows stay, and the restore's two follow them.
+    const QString trailRowsRow = after.takeLast();
+    const QString trailRow = after.takeLast();
     QCOMPARE(after, before);
     const QList<AuditTrail::Entry> trail = AuditTrail::entries(QString(""));
-    QCOMPARE(trail.size(), 1);
+    QCOMPARE(trail.size(), 2);
+    QVERIFY(trailRow.contains(QStringLiteral("server.mdbB")));
+    QVERIFY(trailRowsRow.contains(QChar(0x1f) + AuditTrail::RestoreField::TrailRows + QChar(0x1f)));
     QCOMPARE(trail.first().action, AuditTrail::Action::Restore);
     QCOMPARE(trail.first().change.field, QStringLiteral("server.mdbB"));
     QCOMPARE(trail.first().change.oldValue, QString::number(hostile.size() + 1));

@@ -91,10 +91,23 @@ class RawServer
     QStringList subjectRows()
     {
         QStringList rows;
-        for (const QString& table : {TableName::Subjects, TableName::Answers, TableName::Results,
-                                     TableName::Administrations, TableName::AuditTrail})
-            rows << values(QStringLiteral("SELECT row::text FROM %1 AS row ORDER BY \"ID\"")
-                               .arg(Schema::quoted(table)));
+        // Each row's values of the columns every layout has (a later one adds columns; the
+        // administrations are read through what every layout calls Administration).
+        for (const TableSchema& table : Schema::subjectTables()) {
+            if (table.name == TableName::ScaleAdministrations ||
+                table.name == TableName::ScaleAnswers || table.name == TableName::Scales)
+                continue;
+            QStringList columns{Schema::quoted(QStringLiteral("ID"))};
+            for (const QString& column : table.columns) {
+                if (!table.later.contains(column))
+                    columns << Schema::quoted(column);
+            }
+            rows << values(
+                QStringLiteral("SELECT ROW(%1)::text FROM %2 ORDER BY \"ID\"")
+                    .arg(columns.join(QStringLiteral(", ")), Schema::quoted(table.name)));
+        }
+        rows << values(QStringLiteral("SELECT row::text FROM %1 AS row ORDER BY \"ID\"")
+                           .arg(Schema::quoted(TableName::Administrations)));
         return rows;
     }
     bool hasTable(const QString& table)
