@@ -54,7 +54,8 @@ bool append(QSqlDatabase& db, const QString& action, const QString& code,
             &previous, &problem);
     }
     if (!written && error)
-        *error = problem;
+        *error = Database::failureOf(Database::File::Subjects, Failure::Kind::Unwritten,
+                                     QStringLiteral("store-write"), problem);
     return written;
 }
 
@@ -125,8 +126,11 @@ Verification verify()
         result.error = Database::lastError(Database::File::Subjects);
         return result;
     }
-    if (!TrailChain::readAll(db, &rows, &result.error))
+    if (QString problem; !TrailChain::readAll(db, &rows, &problem)) {
+        result.error = Database::failureOf(Database::File::Subjects, Failure::Kind::Unreadable,
+                                           QStringLiteral("store-read"), problem);
         return result;
+    }
     const TrailChain::Verdict verdict = TrailChain::verify(rows);
     result.read = true;
     result.whole = verdict.whole;

@@ -66,7 +66,7 @@ struct Verification
     qint64 brokenAt = 0;   // the first row (ID) that does not follow the one before it
     qint64 previous = 0;   // the row before it (0: it is the first)
     bool unhashed = false; // that row carries no hash at all
-    QString error;
+    Failure error;
 };
 // Reads and checks the subject store's whole trail (oldest first).
 Verification verify();

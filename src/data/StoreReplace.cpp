@@ -121,8 +121,10 @@ QString keepTrail(QSqlDatabase& into, const QList<TrailChain::Row>& backupRows,
     if (note.brokenAt > 0)
         changes << AuditTrail::Change{
             AuditTrail::RestoreField::BrokenAccepted, {}, QString::number(note.brokenAt)};
-    AuditTrail::append(into, AuditTrail::Action::Restore, QString(), changes, &error);
-    return error;
+    Failure unwritten;
+    if (!AuditTrail::append(into, AuditTrail::Action::Restore, QString(), changes, &unwritten))
+        return unwritten.innermost().detail;
+    return {};
 }
 
 // On a subject file, the fresh file's trail becomes the live file's, whole and as it is, and

@@ -1,7 +1,6 @@
 #include "data/TrailChain.h"
 
 #include "data/Columns.h"
-#include "data/DataFailure.h"
 #include "data/SqlText.h"
 
 #include <QCryptographicHash>
@@ -26,7 +25,7 @@ bool onServer(const QSqlDatabase& db)
 
 bool failed(const QSqlQuery& query, QString* error)
 {
-    *error = DataFailure::ofStatement(query);
+    *error = query.lastError().text();
     return false;
 }
 

@@ -78,7 +78,8 @@ QStringList cells(const AuditTrail::Entry& entry, bool withCode)
 QString chainState(const AuditTrail::Verification& verdict)
 {
     if (!verdict.read)
-        return QStringLiteral("زنجیرهٔ ردپای تغییرات خوانده نشد: %1").arg(verdict.error);
+        return QStringLiteral("زنجیرهٔ ردپای تغییرات خوانده نشد: %1")
+            .arg(StoreWords::reason(verdict.error));
     if (verdict.whole)
         return QStringLiteral("زنجیرهٔ ردپای تغییرات کامل است (%1 ردیف)؛ هیچ ردیفی دست نخورده "
                               "است.")

@@ -21,6 +21,7 @@
 #include "support/ForeignFile.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
+#include "ui/StoreWords.h"
 
 #include <QLabel>
 #include <QProcess>
@@ -122,7 +123,7 @@ class TestTrailChain : public QObject
     static void verifyWhole()
     {
         const AuditTrail::Verification verdict = AuditTrail::verify();
-        QVERIFY2(verdict.read, qPrintable(verdict.error));
+        QVERIFY2(verdict.read, qPrintable(StoreWords::told(verdict.error)));
         QVERIFY2(verdict.whole, qPrintable(QStringLiteral("broken at %1").arg(verdict.brokenAt)));
     }
 };
@@ -135,12 +136,13 @@ void TestTrailChain::savesMakeAWholeChain()
     {
         Transaction transaction(Database::File::Subjects);
         QSqlDatabase db = Database::connection(Database::File::Subjects);
-        QString error;
+        Failure failed;
         QVERIFY2(AuditTrail::append(AuditTrail::Action::SubjectEdit, QStringLiteral("A1"),
                                     {{QStringLiteral("FName"), QStringLiteral("مریم"),
                                       QStringLiteral("O'Neil \"x\"; DROP TABLE IDE")}},
-                                    &error),
-                 qPrintable(error));
+                                    &failed),
+                 qPrintable(StoreWords::told(failed)));
+        QString error;
         // A row written while the clock was set years back follows all the same.
         QString previous;
         QVERIFY(TrailChain::head(db, &previous, &error));
@@ -283,7 +285,7 @@ void TestTrailChain::anOlderTrailIsChainedOnceByTheUpgrade()
         ScopedConnection file(path, Database::Access::ReadWrite);
         QSqlDatabase server = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "older");
         ServerStore::Address address;
-        QString problem;
+        Failure problem;
         if (onServer) {
             QVERIFY(ServerStore::parse(ServerStore::chosenUri(), &address, &problem));
             server.setHostName(address.host);
@@ -482,15 +484,15 @@ void TestTrailChain::twoWorkstationsAppendingAtOnceMakeOneChain()
     constexpr int Rows = 40;
     const auto workstation = [](const QString& name) {
         ServerStore::Connection server;
-        QVERIFY2(server.problem().isEmpty(), qPrintable(server.problem()));
+        QVERIFY2(!server.problem(), qPrintable(StoreWords::told(server.problem())));
         for (int row = 0; row < Rows; ++row) {
             QVERIFY(server.db().transaction());
-            QString error;
+            Failure error;
             QVERIFY2(AuditTrail::append(server.db(), AuditTrail::Action::SubjectEdit, name,
                                         {{QStringLiteral("FName"), QString::number(row),
                                           QString::number(row + 1)}},
                                         &error),
-                     qPrintable(error));
+                     qPrintable(StoreWords::told(error)));
             QVERIFY(server.db().commit());
         }
     };
