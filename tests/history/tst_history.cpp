@@ -9,6 +9,7 @@
 #include "data/Columns.h"
 #include "data/Database.h"
 #include "data/GroupStatistics.h"
+#include "data/ProgramPaths.h"
 #include "data/RecordSet.h"
 #include "data/Schema.h"
 #include "data/ServerStore.h"
@@ -104,6 +105,9 @@ void enrolAnswered(const QString& code, const QString& answers, const QString& g
     Fixture::enrol({.code = code, .group = group, .answers = answers});
     if (!Database::isServer(Database::File::Subjects)) {
         Database::closeAll();
+        // As an earlier program leaves its file: without the mark of a clean close, so that the
+        // opening reads it whole and gives it its first administrations.
+        QFile::remove(ProgramPaths::absolute(QStringLiteral(".DB2.mdb.closed")));
         QCOMPARE(StoreWords::told(Database::verify()), QString());
         return;
     }

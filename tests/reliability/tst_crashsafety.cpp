@@ -66,21 +66,26 @@ QStringList answerColumns()
     return Questionnaires::standard().answerColumns();
 }
 
-// The subjects' answers as the audit trail tells them, replayed from its first row: a retest's
-// new number starts an administration with no answer; every row of an answer sets it.
-QHash<QString, QStringList> answersTheTrailTells(QSqlDatabase& db)
+// The subjects' answers as the audit trail tells them, replayed from the latest restore (which
+// keeps the trail of what it took back, so rows before it tell nothing of today's answers): a
+// retest's new number starts an administration with no answer; every row of an answer sets it.
+// An answer no row since the restore set is unknown (an invalid QVariant).
+QHash<QString, QVariantList> answersTheTrailTells(QSqlDatabase& db)
 {
     const QStringList columns = answerColumns();
-    QHash<QString, QStringList> told;
+    QHash<QString, QVariantList> told;
     QSqlQuery trail(db);
     trail.setForwardOnly(true);
     trail.exec(QStringLiteral("SELECT \"Code\", \"Action\", \"Field\", \"NewValue\" FROM "
-                              "\"AuditTrail\" WHERE \"Action\" IN ('test-save', 'retest') "
-                              "ORDER BY \"ID\""));
+                              "\"AuditTrail\" WHERE \"Action\" IN ('test-save', 'retest') AND "
+                              "\"ID\" > (SELECT coalesce(max(\"ID\"), 0) FROM \"AuditTrail\" "
+                              "WHERE \"Action\" = 'restore') ORDER BY \"ID\""));
     while (trail.next()) {
-        QStringList& answers = told[trail.value(0).toString()];
-        if (answers.isEmpty() || trail.value(2).toString() == AdministrationColumn::Number)
-            answers = QStringList(columns.size(), QString());
+        QVariantList& answers = told[trail.value(0).toString()];
+        if (answers.isEmpty())
+            answers = QVariantList(columns.size());
+        if (trail.value(2).toString() == AdministrationColumn::Number)
+            answers = QVariantList(columns.size(), QString(""));
         const qsizetype item = columns.indexOf(trail.value(2).toString());
         if (item >= 0)
             answers[item] = trail.value(3).toString();
@@ -99,7 +104,7 @@ QStringList trailDisagreements(QSqlDatabase& db)
         answered
             << QStringLiteral("coalesce(CAST(a.%1 AS TEXT), '') <> ''").arg(Schema::quoted(column));
     }
-    QHash<QString, QStringList> told = answersTheTrailTells(db);
+    QHash<QString, QVariantList> told = answersTheTrailTells(db);
     QStringList found;
     QSqlQuery latest(db);
     latest.setForwardOnly(true);
@@ -109,15 +114,21 @@ QStringList trailDisagreements(QSqlDatabase& db)
                     .arg(answers.join(QStringLiteral(", "))));
     while (latest.next()) {
         const QString code = latest.value(0).toString();
-        QStringList administered;
-        for (int i = 0; i < answers.size(); ++i)
-            administered << latest.value(1 + i).toString();
-        const QStringList trail = told.take(code);
-        if (trail != administered && !(trail.isEmpty() && administered.join(QString()).isEmpty()))
-            found << QStringLiteral("trail disagrees with the administration of ") + code;
+        const QVariantList trail = told.take(code);
+        for (int i = 0; i < trail.size(); ++i) {
+            if (trail[i].isValid() && trail[i].toString() != latest.value(1 + i).toString()) {
+                found << QStringLiteral("trail disagrees with the administration of ") + code;
+                break;
+            }
+        }
     }
-    for (auto it = told.cbegin(); it != told.cend(); ++it)
-        found << QStringLiteral("trail without an administration ") + it.key();
+    for (auto it = told.cbegin(); it != told.cend(); ++it) {
+        const bool anyAnswer = std::any_of(it->cbegin(), it->cend(), [](const QVariant& value) {
+            return value.isValid() && !value.toString().isEmpty();
+        });
+        if (anyAnswer)
+            found << QStringLiteral("trail without an administration ") + it.key();
+    }
     QSqlQuery unadministered(db);
     unadministered.exec(
         QStringLiteral("SELECT a.\"Code\" FROM \"Answer\" AS a WHERE (%1) AND NOT EXISTS "

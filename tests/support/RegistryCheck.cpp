@@ -80,11 +80,14 @@ QStringList inconsistentAdministrations(QSqlDatabase& db)
         "\"AuditTrail\" AS t WHERE t.\"Action\" = 'retest' AND t.\"Code\" = m.\"Code\" AND "
         "t.\"Field\" = 'Number' AND t.\"OldValue\" = CAST(m.\"Number\" - 1 AS TEXT) AND "
         "t.\"NewValue\" = CAST(m.\"Number\" AS TEXT))");
+    // A restore keeps the trail of what it took back: only retests after the latest restore must
+    // still have their administration.
     const QString unadministered = QStringLiteral(
         "SELECT 'trail without its administration ' || t.\"Code\" || ' ' || t.\"NewValue\" "
         "FROM \"AuditTrail\" AS t WHERE t.\"Action\" = 'retest' AND t.\"Field\" = 'Number' AND "
-        "NOT EXISTS (SELECT 1 FROM \"Administration\" AS m WHERE m.\"Code\" = t.\"Code\" AND "
-        "CAST(m.\"Number\" AS TEXT) = t.\"NewValue\")");
+        "t.\"ID\" > (SELECT coalesce(max(r.\"ID\"), 0) FROM \"AuditTrail\" AS r WHERE "
+        "r.\"Action\" = 'restore') AND NOT EXISTS (SELECT 1 FROM \"Administration\" AS m WHERE "
+        "m.\"Code\" = t.\"Code\" AND CAST(m.\"Number\" AS TEXT) = t.\"NewValue\")");
     return column(db, latest) + column(db, unrecorded) + column(db, unadministered);
 }
 
