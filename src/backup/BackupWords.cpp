@@ -3,6 +3,7 @@
 #include "data/DataFailure.h"
 #include "data/ServerSnapshot.h"
 #include "data/Store.h"
+#include "ui/FailureText.h"
 
 #include <QDir>
 #include <QHash>
@@ -129,6 +130,8 @@ QString problem(const FileFailure& failure)
 {
     if (!failure || failure.wasStopped())
         return {};
+    if (failure.failure.kind == Failure::Kind::NotAllowed)
+        return FailureText::words(QStringLiteral("این کار انجام نشد."), failure.failure);
     const QStringList steps = failure.failure.step.split(QLatin1Char('/'));
     const auto outer = [&failure](const QString& step) {
         return filled(outerWords().value(step), failure);

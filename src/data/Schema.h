@@ -28,8 +28,9 @@ enum class Dialect
 // numbered it (Migrations::serverLayout()); a program refuses a server whose version is newer
 // than its own and brings an older one up to its own through Migrations. Version 1 held the
 // subject tables; version 2 added the clinic's shared name and address (table Clinic); version 3
-// keys each look-up index by its column and then the row number.
-inline constexpr int Version = 3;
+// keys each look-up index by its column and then the row number; version 4 holds the people who
+// sign in.
+inline constexpr int Version = 4;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 
 QList<TableSchema> settingsTables();

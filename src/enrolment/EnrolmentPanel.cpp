@@ -7,6 +7,7 @@
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
 #include "ui/DigitKeys.h"
+#include "ui/FailureText.h"
 #include "ui/Notice.h"
 #include "ui/TimedMessage.h"
 #include "ui/Twips.h"
@@ -307,6 +308,8 @@ void EnrolmentPanel::tellFailure(const Failure& failure)
             : QStringLiteral(
                   "ثبت آزمودنی انجام نشد و هیچ اطلاعاتی از او ذخیره نشد. اطلاعات "
                   "وارد شده روی صفحه باقی است و می‌توانید دوباره ذخیره کنید.");
+    if (failure.kind == Failure::Kind::NotAllowed)
+        return FailureText::show(headline, failure);
     DataFailure::show(failure.detail.isEmpty() ? headline
                                                : headline + QLatin1Char('\n') + failure.detail);
 }

@@ -3,7 +3,19 @@
 #include "data/DataFailure.h"
 #include "ui/DataFailureBox.h"
 
+#include <QHash>
+
 namespace FailureText {
+
+QString roleName(const QString& key)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("admin"), QStringLiteral("مدیر")},
+        {QStringLiteral("clinician"), QStringLiteral("درمانگر")},
+        {QStringLiteral("operator"), QStringLiteral("متصدی")},
+        {QStringLiteral("researcher"), QStringLiteral("پژوهشگر")}};
+    return names.value(key, key);
+}
 
 namespace {
 
@@ -18,6 +30,10 @@ QString meaning(const Failure& failure)
         return QStringLiteral("آزمودنی دیگری با همین کد ثبت شده است.");
     case Failure::Kind::NotFound:
         return QStringLiteral("آزمودنی‌ای با این کد پیدا نشد.");
+    case Failure::Kind::NotAllowed:
+        return QStringLiteral("این کار در نقش «%1» مجاز نیست. کسی که نقشش اجازه آن را دارد "
+                              "باید وارد شود.")
+            .arg(roleName(failure.detail));
     case Failure::Kind::Busy:
     case Failure::Kind::Unreadable:
     case Failure::Kind::Unwritten:
@@ -46,6 +62,8 @@ void show(const QString& headline, const Failure& failure)
 // Scoring and results.
 void showDetail(const QString& headline, const Failure& failure)
 {
+    if (failure.kind == Failure::Kind::NotAllowed)
+        return show(headline, failure);
     DataFailure::show(failure.detail.isEmpty() ? headline
                                                : headline + QLatin1Char('\n') + failure.detail);
 }
