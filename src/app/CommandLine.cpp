@@ -166,9 +166,19 @@ Request read(const QStringList& arguments, const QString& version)
                                   QStringLiteral("Shows these options."));
     const QCommandLineOption showVersion({QStringLiteral("v"), QStringLiteral("version")},
                                          QStringLiteral("Shows the version."));
+    const QCommandLineOption addUser(
+        QStringLiteral("add-user"),
+        QStringLiteral("Makes an account NAME (with --role), the password read from standard "
+                       "input, and stops. The first account, an admin, switches sign-in on."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption role(QStringLiteral("role"),
+                                  QStringLiteral("With --add-user: admin, clinician, operator or "
+                                                 "researcher."),
+                                  QStringLiteral("ROLE"));
     parser.addOption(help);
     parser.addOption(showVersion);
     const ExportOptions exporting = addExportOptions(parser);
+    parser.addOptions({addUser, role});
     const bool understood = parser.parse(arguments) && parser.positionalArguments().isEmpty();
     if (parser.isSet(help)) {
         // Qt names the program in the usage line only when an application object exists.
@@ -178,11 +188,16 @@ Request read(const QStringList& arguments, const QString& version)
     if (parser.isSet(showVersion))
         return {Action::ShowVersion, QStringLiteral("Senvora ") + version};
     if (!understood) {
-        Request refusal{Action::Refuse,
-                        refusalOf(parser, arguments,
-                                  {exporting.file, exporting.group, exporting.from, exporting.to})};
+        Request refusal{Action::Refuse, refusalOf(parser, arguments,
+                                                  {exporting.file, exporting.group, exporting.from,
+                                                   exporting.to, addUser, role})};
         refusal.mayBeQt = namesQtOption(arguments.mid(1));
         return refusal;
+    }
+    if (parser.isSet(addUser) || parser.isSet(role)) {
+        Request request{Action::AddUser, {}};
+        request.userOptions = {parser.value(addUser), parser.value(role)};
+        return request;
     }
     return exportRequest(parser, exporting);
 }
@@ -221,6 +236,8 @@ int answer(const Request& request)
         return 2;
     case Action::Export:
         return ExportCommand::run(request.exportOptions);
+    case Action::AddUser:
+        return UserCommand::run(request.userOptions);
     case Action::Run:
         break;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ExportCommand.h"
+#include "app/UserCommand.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,7 @@ enum class Action
     ShowVersion, // print the version and stop
     Refuse,      // an option or argument that is not ours: say so and stop
     Export,      // write the export file with no display and stop
+    AddUser,     // make an account with no display and stop
 };
 
 struct Request
@@ -23,6 +25,7 @@ struct Request
     Action action = Action::Run;
     QString text; // what to print for every action but Run and Export
     ExportCommand::Options exportOptions = {};
+    UserCommand::Options userOptions = {};
     // A refusal that names one of Qt's own options (-platform, -style, …): only the
     // application object, which takes those out, can tell whether the rest is ours.
     bool mayBeQt = false;

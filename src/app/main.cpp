@@ -60,8 +60,9 @@ int main(int argc, char* argv[])
         request.action == CommandLine::Action::ShowVersion ||
         (request.action == CommandLine::Action::Refuse && !request.mayBeQt))
         return CommandLine::answer(request);
-    if (request.action == CommandLine::Action::Export) {
-        // The export needs no display: a core application.
+    if (request.action == CommandLine::Action::Export ||
+        request.action == CommandLine::Action::AddUser) {
+        // The export and a new account need no display: a core application.
         QCoreApplication core(argc, argv);
         return exportInProgramFolder(request);
     }
@@ -69,8 +70,10 @@ int main(int argc, char* argv[])
     // Qt has now taken its own options (-platform, -style, …) out; the rest must be ours.
     if (const auto remaining = CommandLine::read(QCoreApplication::arguments(), version);
         remaining.action != CommandLine::Action::Run)
-        return remaining.action == CommandLine::Action::Export ? exportInProgramFolder(remaining)
-                                                               : CommandLine::answer(remaining);
+        return remaining.action == CommandLine::Action::Export ||
+                       remaining.action == CommandLine::Action::AddUser
+                   ? exportInProgramFolder(remaining)
+                   : CommandLine::answer(remaining);
     if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate()); !problem.isEmpty())
         return refuse(problem);
     if (const Failure failed = Store::verify())
@@ -78,7 +81,7 @@ int main(int argc, char* argv[])
     FirstFrameExit firstFrameExit;
     if (qEnvironmentVariableIsSet("SENVORA_FIRST_FRAME_EXIT"))
         app.installEventFilter(&firstFrameExit);
-    if (!StartUp::openMainWindow())
+    if (!StartUp::begin())
         return 0;
     return QApplication::exec();
 }

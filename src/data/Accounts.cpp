@@ -96,15 +96,14 @@ struct Stored
 // The account of name, read on db; false (and detail set) when reading failed.
 bool read(QSqlDatabase& db, const QString& name, Stored* into, QString* detail)
 {
-    QSqlQuery query = prepared(db,
-                               SqlText::Select{{SqlText::quotedList({"Role", "PasswordHash",
-                                                                     "FailedAttempts",
-                                                                     "NextAttempt"})},
-                                               SqlText::quoted(Table),
-                                               {SqlText::quoted(QStringLiteral("Name")) +
-                                                QStringLiteral(" = ?")}}
-                                   .text(),
-                               {name});
+    QSqlQuery query = prepared(
+        db,
+        SqlText::Select{
+            {SqlText::quotedList({"Role", "PasswordHash", "FailedAttempts", "NextAttempt"})},
+            SqlText::quoted(Table),
+            {SqlText::quoted(QStringLiteral("Name")) + QStringLiteral(" = ?")}}
+            .text(),
+        {name});
     if (!query.exec()) {
         *detail = DataFailure::ofStatement(query);
         return false;
@@ -368,9 +367,8 @@ Failure idleLockMinutes(int* minutes)
     QSqlDatabase db = Database::connection(store());
     QSqlQuery query(db);
     if (!db.isOpen() ||
-        !query.exec(QStringLiteral("SELECT ") +
-                    SqlText::quoted(QStringLiteral("IdleLockMinutes")) + QStringLiteral(" FROM ") +
-                    SqlText::quoted(SettingsTable)))
+        !query.exec(QStringLiteral("SELECT ") + SqlText::quoted(QStringLiteral("IdleLockMinutes")) +
+                    QStringLiteral(" FROM ") + SqlText::quoted(SettingsTable)))
         return Failure::of(Failure::Kind::Unreadable, ReadStep,
                            db.isOpen() ? DataFailure::ofStatement(query)
                                        : Database::lastError(store()));
@@ -386,13 +384,11 @@ Failure setIdleLockMinutes(int minutes)
     {
         Transaction transaction(store());
         QSqlDatabase db = Database::connection(store());
-        QSqlQuery update =
-            prepared(db,
-                     QStringLiteral("UPDATE ") + SqlText::quoted(SettingsTable) +
-                         QStringLiteral(" SET ") +
-                         SqlText::quoted(QStringLiteral("IdleLockMinutes")) +
-                         QStringLiteral(" = ?"),
-                     {std::max(0, minutes)});
+        QSqlQuery update = prepared(
+            db,
+            QStringLiteral("UPDATE ") + SqlText::quoted(SettingsTable) + QStringLiteral(" SET ") +
+                SqlText::quoted(QStringLiteral("IdleLockMinutes")) + QStringLiteral(" = ?"),
+            {std::max(0, minutes)});
         written = transaction.isActive() && update.exec();
         if (!written && transaction.isActive())
             failures.note(DataFailure::ofStatement(update));

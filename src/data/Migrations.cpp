@@ -281,8 +281,8 @@ QStringList layoutOf(QSqlDatabase& db)
 
 const QList<Step>& steps()
 {
-    static const QList<Step> all{firstLayout(),     history(),        textSize(),
-                                 sharedClinic(),    rowOrderIndexes(), accounts()};
+    static const QList<Step> all{firstLayout(),  history(),         textSize(),
+                                 sharedClinic(), rowOrderIndexes(), accounts()};
     return all;
 }
 
