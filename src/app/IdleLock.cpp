@@ -74,6 +74,9 @@ void IdleLock::stop()
 {
     qApp->removeEventFilter(this);
     idle_.stop();
+    unlock();
+    idle_.stop();
+    delete signIn_.data();
 }
 
 bool IdleLock::eventFilter(QObject* watched, QEvent* event)

@@ -32,7 +32,7 @@ Database::File store()
 
 QString moment(const QDateTime& at)
 {
-    return at.toUTC().toString(Qt::ISODate);
+    return at.toUTC().toString(Qt::ISODateWithMs);
 }
 
 bool ready()
@@ -303,7 +303,8 @@ Attempt check(const QString& typedName, const QString& password, const QDateTime
     if (account.next.isValid() && account.next > now) {
         // A clock set back does not make the wait longer than the longest one.
         attempt.result = Attempt::Result::Waiting;
-        attempt.waitSeconds = std::min(now.secsTo(account.next), waitAfter(account.failures));
+        const qint64 left = (now.msecsTo(account.next) + 999) / 1000; // whole seconds, up
+        attempt.waitSeconds = std::min(left, waitAfter(account.failures));
         if (attempt.waitSeconds > 0)
             return attempt;
     }
@@ -330,8 +331,11 @@ Attempt signIn(const QString& typedName, const QString& password)
     const QString name = typedName.trimmed();
     const QString before = Operator::signedIn();
     const bool switching = !before.isEmpty() && before != name;
+    // The trail's row names the person coming in; a row not written leaves the one before.
+    Operator::signIn(name);
     if (const Failure failure = trail(switching ? TrailAction::Switch : TrailAction::SignIn,
                                       QStringLiteral("User"), before, name)) {
+        Operator::signIn(before);
         attempt.result = Attempt::Result::Failed;
         attempt.failure = failure;
         return attempt;
@@ -340,7 +344,6 @@ Attempt signIn(const QString& typedName, const QString& password)
     const QMutexLocker locker(&current.lock);
     current.name = name;
     current.role = attempt.role;
-    Operator::signIn(name);
     return attempt;
 }
 
