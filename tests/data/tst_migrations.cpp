@@ -160,8 +160,15 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion_data()
                                                    "[Adress] TEXT, [TextSize] TEXT)")};
     QTest::newRow("the first layout") << firstSubjectTables() << theme << 0 << true;
     QTest::newRow("before history") << firstSubjectTables() + firstIndexes() << theme << 0 << true;
+    const QStringList people{
+        QStringLiteral("CREATE TABLE [Accounts] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [Name] "
+                       "TEXT NOT NULL UNIQUE, [Role] TEXT NOT NULL, [PasswordHash] TEXT NOT NULL, "
+                       "[Created] TEXT NOT NULL, [FailedAttempts] INTEGER NOT NULL DEFAULT 0, "
+                       "[NextAttempt] TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE TABLE [SignIn] ([IdleLockMinutes] INTEGER NOT NULL)")};
     QTest::newRow("today's, without a version")
-        << firstSubjectTables() + firstIndexes() + historyTables() << themeWithSize << 0 << false;
+        << firstSubjectTables() + firstIndexes() + historyTables() << themeWithSize + people << 0
+        << false;
     QTest::newRow("the first layout, numbered 1")
         << firstSubjectTables() + firstIndexes() << theme << 1 << true;
 }
