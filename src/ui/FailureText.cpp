@@ -80,6 +80,8 @@ void showRead(const Failure& failure)
 
 QString settingUnsaved(const QString& headline, const Failure& failure)
 {
+    if (failure.kind == Failure::Kind::NotAllowed)
+        return words(headline, failure);
     const QString reason =
         failure.kind == Failure::Kind::Refused
             ? QStringLiteral("ردیف تنظیمات در «%1» پیدا نشد.").arg(failure.detail)

@@ -2,14 +2,17 @@
 #include "app/FrmSignIn.h"
 #include "app/IdleLock.h"
 #include "app/StartUp.h"
+#include "appearance/ClinicPanel.h"
 #include "backup/AutoBackup.h"
 #include "data/Accounts.h"
 #include "data/AuditTrail.h"
+#include "data/ClinicSettings.h"
 #include "data/DataFailure.h"
 #include "data/Operator.h"
 #include "data/Store.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +37,7 @@ class TestSignIn : public QObject
     void repeatedWrongPasswordsMakeTheWindowWait();
     void theIdleLockCoversTheWindowsAndAnotherPersonMaySwitch();
     void theLockComesByItselfAfterTheIdleTime();
+    void onlyAnAdminChangesTheClinicsName();
 
   private:
     static void accounts()
@@ -186,6 +190,40 @@ void TestSignIn::theLockComesByItselfAfterTheIdleTime()
     signIn(findWindow<FrmSignIn>(), QStringLiteral("admin"), QStringLiteral("مدیر-۱"));
     QTRY_VERIFY(!IdleLock::instance().isLocked());
     QCOMPARE(AuditTrail::entries(QString()).constLast().action, Accounts::TrailAction::SignIn);
+}
+
+// The clinic's name is a setting: an operator signed in is refused it on the panel (told in
+// Persian, nothing stored); the admin stores it.
+void TestSignIn::onlyAnAdminChangesTheClinicsName()
+{
+    TestHome home;
+    accounts();
+    QCOMPARE(Accounts::signIn(QStringLiteral("نرگس"), QStringLiteral("ماه-۲")).result,
+             Accounts::Attempt::Result::Accepted);
+    QStringList told;
+    DataFailure::setHandler([&told](const QString& text) { told << text; });
+    Frm1 window;
+    window.show();
+    const auto click = [&window](const char* name) {
+        QTest::mouseClick(window.findChild<QAbstractButton*>(QString::fromLatin1(name)),
+                          Qt::LeftButton);
+    };
+    click("Command9");
+    click("Command67");
+    window.clinicPanel()->nameBox()->setText(QStringLiteral("کلینیک تازه"));
+    click("Command64");
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("این کار در نقش «متصدی» مجاز نیست")),
+             qPrintable(told.first()));
+    QVERIFY(window.clinicPanel()->isVisible());
+    QCOMPARE(ClinicSettings::instance().clinicName(), QString());
+
+    QCOMPARE(Accounts::signIn(QStringLiteral("admin"), QStringLiteral("مدیر-۱")).result,
+             Accounts::Attempt::Result::Accepted);
+    click("Command64");
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(ClinicSettings::instance().clinicName(), QStringLiteral("کلینیک تازه"));
+    DataFailure::setHandler([](const QString& text) { QFAIL(qPrintable(text)); });
 }
 
 QTEST_MAIN(TestSignIn)
