@@ -1,5 +1,6 @@
 #include "actions/Backup.h"
 
+#include "actions/Permissions.h"
 #include "data/DurableFile.h"
 #include "data/StoreSnapshot.h"
 
@@ -27,8 +28,13 @@ Pacer Backup::pacer() const
 
 FileFailure Backup::run()
 {
-    if (temporary_.isEmpty())
+    // The automatic daily snapshot (built in a temporary file of its own) is the program's duty,
+    // not a person's action.
+    if (temporary_.isEmpty()) {
+        if (const Failure refused = Permissions::check(Permissions::Action::Backup))
+            return {refused, target_};
         return StoreSnapshot::write(target_, pacer());
+    }
     return buildInTemporary();
 }
 

@@ -1,5 +1,7 @@
 #include "actions/Enrolment.h"
 
+#include "actions/Permissions.h"
+
 #include <utility>
 
 namespace {
@@ -43,6 +45,8 @@ std::optional<Enrolment::Entry> Enrolment::firstMissing(const Subject& subject)
 Enrolment::Outcome Enrolment::save(const Subject& subject)
 {
     Outcome outcome;
+    if ((outcome.failure = Permissions::check(Permissions::Action::Enrol)))
+        return outcome;
     outcome.missing = firstMissing(subject);
     if (outcome.missing)
         return outcome;

@@ -1,5 +1,6 @@
 #include "actions/Export.h"
 
+#include "actions/Permissions.h"
 #include "data/Columns.h"
 #include "export/ExportWriter.h"
 #include "export/PartialFile.h"
@@ -63,6 +64,8 @@ Failure Export::createPartial()
 Failure Export::start(const QString& target, const ExportTable::Filter& filter)
 {
     target_ = QFileInfo(target).absoluteFilePath();
+    if (Failure refused = Permissions::check(Permissions::Action::Export))
+        return refused;
     if (Failure refused = checkExtension(target_))
         return refused;
     cursor_ = std::make_unique<ExportCursor>(scale_);

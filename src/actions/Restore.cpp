@@ -1,5 +1,6 @@
 #include "actions/Restore.h"
 
+#include "actions/Permissions.h"
 #include "data/StoreReplace.h"
 
 #include <QFileInfo>
@@ -17,6 +18,8 @@ void Restore::followProgress(const PacedWork::Progress& progress, const PacedWor
 
 FileFailure Restore::run()
 {
+    if (const Failure refused = Permissions::check(Permissions::Action::Restore))
+        return {refused, backupPath_};
     const Pacer pacer = paced_ ? PacedWork::pacer(progress_, ending_) : Pacer();
     StoreReplace replacement(backupPath_);
     if (acceptBrokenTrail_)

@@ -1,5 +1,6 @@
 #include "actions/Scoring.h"
 
+#include "actions/Permissions.h"
 #include "questionnaire/Questionnaire.h"
 
 Scoring::Scoring(const Questionnaire& scale) : scale_(scale) {}
@@ -7,6 +8,8 @@ Scoring::Scoring(const Questionnaire& scale) : scale_(scale) {}
 ScoringOutcome Scoring::find(const QString& typedCode) const
 {
     ScoringOutcome outcome;
+    if ((outcome.failure = Permissions::check(Permissions::Action::Score)))
+        return outcome;
     outcome.failure = ResultStore::find(typedCode, scale_, &outcome.sheet);
     if (outcome.failure)
         return outcome;
@@ -42,10 +45,14 @@ QString Scoring::bandOf(const QString& scoreText) const
 
 Failure Scoring::storeTyped(const QString& code, const QString& scoreText) const
 {
+    if (Failure refused = Permissions::check(Permissions::Action::Score))
+        return refused;
     return ResultStore::storeScore(scale_, code, scoreText, bandOf(scoreText));
 }
 
 Failure Scoring::firstRows(ResultStore::Sheet* sheet) const
 {
+    if (Failure refused = Permissions::check(Permissions::Action::Score))
+        return refused;
     return ResultStore::firstRows(scale_, sheet);
 }

@@ -1,5 +1,6 @@
 #include "actions/TestSession.h"
 
+#include "actions/Permissions.h"
 #include "questionnaire/Questionnaire.h"
 
 #include <algorithm>
@@ -12,6 +13,8 @@ TestSession::TestSession(const Questionnaire& scale, Clock clock)
 
 Failure TestSession::checkStore()
 {
+    if (Failure refused = Permissions::check(Permissions::Action::Administer))
+        return refused;
     return TestSessionStore::checkReadable();
 }
 
@@ -86,6 +89,8 @@ QHash<QString, QString> TestSession::changedDetails() const
 
 Failure TestSession::store(bool withDetails)
 {
+    if (Failure refused = Permissions::check(Permissions::Action::Administer))
+        return refused;
     TestSessionStore::Save save;
     save.code = subject_.code;
     save.scale = scale_;

@@ -206,6 +206,15 @@ Request read(const QStringList& arguments, const QString& version)
                                   QStringLiteral("Shows these options."));
     const QCommandLineOption showVersion({QStringLiteral("v"), QStringLiteral("version")},
                                          QStringLiteral("Shows the version."));
+    const QCommandLineOption addUser(
+        QStringLiteral("add-user"),
+        QStringLiteral("Makes an account NAME (with --role), the password read from standard "
+                       "input, and stops. The first account, an admin, switches sign-in on."),
+        QStringLiteral("NAME"));
+    const QCommandLineOption role(QStringLiteral("role"),
+                                  QStringLiteral("With --add-user: admin, clinician, operator or "
+                                                 "researcher."),
+                                  QStringLiteral("ROLE"));
     parser.addOption(help);
     parser.addOption(showVersion);
     const ExportOptions exporting = addExportOptions(parser);
@@ -215,6 +224,7 @@ Request read(const QStringList& arguments, const QString& version)
         QStringLiteral("Checks the audit trail's hash chain with no display: exit 0 when it is "
                        "whole, else 1 and a line naming the first row that breaks it."));
     parser.addOption(verifyTrail);
+    parser.addOptions({addUser, role});
     const bool understood = parser.parse(arguments) && parser.positionalArguments().isEmpty();
     if (parser.isSet(help)) {
         // Qt names the program in the usage line only when an application object exists.
@@ -224,9 +234,10 @@ Request read(const QStringList& arguments, const QString& version)
     if (parser.isSet(showVersion))
         return {Action::ShowVersion, QStringLiteral("Senvora ") + version};
     if (!understood) {
-        Request refusal{Action::Refuse, refusalOf(parser, arguments,
-                                                  {exporting.file, exporting.group, exporting.from,
-                                                   exporting.to, scales.show, scales.add})};
+        Request refusal{Action::Refuse,
+                        refusalOf(parser, arguments,
+                                  {exporting.file, exporting.group, exporting.from, exporting.to,
+                                   scales.show, scales.add, addUser, role})};
         refusal.mayBeQt = namesQtOption(arguments.mid(1));
         return refusal;
     }
@@ -234,6 +245,11 @@ Request read(const QStringList& arguments, const QString& version)
         return scale;
     if (parser.isSet(verifyTrail))
         return {Action::VerifyTrail, {}};
+    if (parser.isSet(addUser) || parser.isSet(role)) {
+        Request request{Action::AddUser, {}};
+        request.userOptions = {parser.value(addUser), parser.value(role)};
+        return request;
+    }
     return exportRequest(parser, exporting);
 }
 
@@ -275,6 +291,8 @@ int answer(const Request& request)
         return ScaleCommands::run(request.scaleCommand, request.scaleArgument);
     case Action::VerifyTrail:
         return TrailCommand::run();
+    case Action::AddUser:
+        return UserCommand::run(request.userOptions);
     case Action::Run:
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "app/ExportCommand.h"
 #include "app/ScaleCommands.h"
+#include "app/UserCommand.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,12 +20,14 @@ enum class Action
     Export,      // write the export file with no display and stop
     Scale,       // list, show or install scales with no display and stop
     VerifyTrail, // check the audit trail's hash chain with no display and stop
+    AddUser,     // make an account with no display and stop
 };
 
 // Whether the action works on the program folder with no display.
 inline bool isHeadless(Action action)
 {
-    return action == Action::Export || action == Action::Scale || action == Action::VerifyTrail;
+    return action == Action::Export || action == Action::Scale || action == Action::VerifyTrail ||
+           action == Action::AddUser;
 }
 
 struct Request
@@ -34,6 +37,7 @@ struct Request
     ExportCommand::Options exportOptions = {};
     ScaleCommands::Command scaleCommand = ScaleCommands::Command::List;
     QString scaleArgument = {}; // the id shown, or the absolute path of the file installed
+    UserCommand::Options userOptions = {};
     // A refusal that names one of Qt's own options (-platform, -style, …): only the
     // application object, which takes those out, can tell whether the rest is ours.
     bool mayBeQt = false;

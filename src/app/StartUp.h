@@ -8,4 +8,9 @@ class Frm1;
 namespace StartUp {
 // The main window shown, or nullptr when the start was refused.
 Frm1* openMainWindow();
+
+// The start as the program makes it: with no account, the main window at once; once accounts
+// exist, the sign-in window first, then the main window and the idle lock. False when nothing
+// was opened (the start was refused, and the user told).
+bool begin();
 } // namespace StartUp

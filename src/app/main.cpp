@@ -63,7 +63,8 @@ int main(int argc, char* argv[])
         (request.action == CommandLine::Action::Refuse && !request.mayBeQt))
         return CommandLine::answer(request);
     if (CommandLine::isHeadless(request.action)) {
-        // The export, the scale and the trail commands need no display: a core application.
+        // The export, the scale and the trail commands, a new account need no display: a core
+        // application.
         QCoreApplication core(argc, argv);
         return headlessInProgramFolder(request);
     }
@@ -84,7 +85,7 @@ int main(int argc, char* argv[])
     FirstFrameExit firstFrameExit;
     if (qEnvironmentVariableIsSet("SENVORA_FIRST_FRAME_EXIT"))
         app.installEventFilter(&firstFrameExit);
-    if (!StartUp::openMainWindow())
+    if (!StartUp::begin())
         return 0;
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "appearance/ClinicPanel.h"
 
+#include "actions/Permissions.h"
 #include "appearance/PanelButton.h"
 #include "appearance/SettingsCommit.h"
 #include "data/ClinicSettings.h"
@@ -76,9 +77,11 @@ void ClinicPanel::open()
 // told to the user, and the panel stays open with the typed text, so nothing is lost.
 void ClinicPanel::Command64_Click()
 {
+    const Failure refused = Permissions::check(Permissions::Action::Settings);
     if (!SettingsCommit::told(
             QStringLiteral("نام و آدرس کلینیک ذخیره نشد."),
-            ClinicSettings::instance().storeClinic(text2_->text(), text14_->text())))
+            refused ? refused
+                    : ClinicSettings::instance().storeClinic(text2_->text(), text14_->text())))
         return;
     ClinicSettings& settings = ClinicSettings::instance();
     showStored(settings.clinicName(), settings.clinicAddress());

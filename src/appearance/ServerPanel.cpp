@@ -1,10 +1,12 @@
 #include "appearance/ServerPanel.h"
 
+#include "actions/Permissions.h"
 #include "appearance/PanelButton.h"
 #include "data/ClinicSettings.h"
 #include "data/PasswordFile.h"
 #include "ui/Accessible.h"
 #include "ui/BoxCaption.h"
+#include "ui/FailureText.h"
 #include "ui/Notice.h"
 #include "ui/StoreWords.h"
 #include "ui/Twips.h"
@@ -226,6 +228,8 @@ QString ServerPanel::loginThroughFile(ServerChoice::Address address) const
 
 void ServerPanel::useServerClicked()
 {
+    if (refusedForRole())
+        return;
     ServerChoice::Address address;
     QString problem;
     if (typed(&address, &problem))
@@ -252,8 +256,20 @@ void ServerPanel::useServerClicked()
     emit storeChanged();
 }
 
+// The choice of server is an admin's (once accounts exist); another role is told so.
+bool ServerPanel::refusedForRole()
+{
+    const Failure refused = Permissions::check(Permissions::Action::Server);
+    if (refused)
+        Notice::warn(this,
+                     FailureText::words(QStringLiteral("این ایستگاه سرور را عوض نکرد."), refused));
+    return refused.failed();
+}
+
 void ServerPanel::useLocalFileClicked()
 {
+    if (refusedForRole())
+        return;
     const QString problem = StoreWords::reason(ClinicSettings::instance().chooseServer(QString()));
     if (!problem.isEmpty()) {
         tell(problem);

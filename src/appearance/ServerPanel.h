@@ -43,6 +43,7 @@ class ServerPanel : public QFrame
     void testClicked();
     void useServerClicked();
     void useLocalFileClicked();
+    bool refusedForRole();
     // Shows the text whole below the boxes: the result grows to the height its text needs and
     // the buttons and the panel follow it.
     void tell(const QString& text);

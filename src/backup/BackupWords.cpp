@@ -2,6 +2,7 @@
 
 #include "data/ServerSnapshot.h"
 #include "data/Store.h"
+#include "ui/FailureText.h"
 #include "ui/StoreWords.h"
 
 #include <QDir>
@@ -136,6 +137,8 @@ QString problem(const FileFailure& failure)
 {
     if (!failure || failure.wasStopped())
         return {};
+    if (failure.failure.kind == Failure::Kind::NotAllowed)
+        return FailureText::words(QStringLiteral("این کار انجام نشد."), failure.failure);
     const QStringList steps = failure.failure.step.split(QLatin1Char('/'));
     const auto outer = [&failure](const QString& step) {
         return filled(outerWords().value(step), failure);

@@ -21,7 +21,8 @@ struct Failure
         Server,        // the database server failed or could not be reached
         DuplicateCode, // the store already holds a subject with this code
         NotFound,      // no subject has the code asked for
-        Refused        // the step is not allowed in the state the store or the file is in
+        Refused,       // the step is not allowed in the state the store or the file is in
+        NotAllowed     // the person signed in may not do this (detail: their role's key)
     };
 
     Kind kind = Kind::None;

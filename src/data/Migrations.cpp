@@ -301,6 +301,31 @@ Step scalesAsData()
     return step;
 }
 
+// Version 9: the people who sign in (Accounts) and the minutes of no input after which the
+// window locks (SignIn, one row), in the settings file or on the server, where the registry's
+// shared settings are. Names are unique; a wrong password's count and the moment the next
+// attempt is allowed are kept with the account.
+Step accounts()
+{
+    Step step{9, {}, {}, {}, 7};
+    step.settingsFile
+        << QStringLiteral("CREATE TABLE [Accounts] (%1, [Name] TEXT NOT NULL UNIQUE, [Role] TEXT "
+                          "NOT NULL, [PasswordHash] TEXT NOT NULL, [Created] TEXT NOT NULL, "
+                          "[FailedAttempts] INTEGER NOT NULL DEFAULT 0, [NextAttempt] TEXT NOT "
+                          "NULL DEFAULT '')")
+               .arg(FileId)
+        << QStringLiteral("CREATE TABLE [SignIn] ([IdleLockMinutes] INTEGER NOT NULL)")
+        << QStringLiteral("INSERT INTO [SignIn] ([IdleLockMinutes]) VALUES (15)");
+    step.server << QStringLiteral("CREATE TABLE \"Accounts\" (%1, \"Name\"%2 NOT NULL UNIQUE, "
+                                  "\"Role\"%2 NOT NULL, \"PasswordHash\"%2 NOT NULL, "
+                                  "\"Created\"%2 NOT NULL, \"FailedAttempts\" INTEGER NOT NULL "
+                                  "DEFAULT 0, \"NextAttempt\"%2 NOT NULL DEFAULT '')")
+                       .arg(ServerId, ServerText)
+                << QStringLiteral("CREATE TABLE \"SignIn\" (\"IdleLockMinutes\" INTEGER NOT NULL)")
+                << QStringLiteral("INSERT INTO \"SignIn\" (\"IdleLockMinutes\") VALUES (15)");
+    return step;
+}
+
 // Version 4 on a server: the clinic's row starts with the name and address this workstation
 // keeps in its own settings file (empty without one), so that the first workstation moved onto a
 // server goes on showing its clinic. The server stores no NUL character.
@@ -415,7 +440,7 @@ const QList<Step>& steps()
 {
     static const QList<Step> all{firstLayout(),  history(),         textSize(),
                                  sharedClinic(), rowOrderIndexes(), installedScales(),
-                                 scalesAsData(), chainedTrail()};
+                                 scalesAsData(), chainedTrail(),    accounts()};
     return all;
 }
 

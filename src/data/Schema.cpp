@@ -15,7 +15,23 @@ QString quoted(const QString& identifier)
 QList<TableSchema> settingsTables()
 {
     using namespace SettingsColumn;
-    return {{TableName::Settings, {Theme, Name, Address, TextSize}, false}};
+    return {{TableName::Settings, {Theme, Name, Address, TextSize}, false},
+            // The people who sign in, and the idle lock (data/Accounts).
+            {QStringLiteral("Accounts"),
+             {QStringLiteral("Name"), QStringLiteral("Role"), QStringLiteral("PasswordHash"),
+              QStringLiteral("Created"), QStringLiteral("FailedAttempts"),
+              QStringLiteral("NextAttempt")},
+             true,
+             {{QStringLiteral("Name"), QStringLiteral("TEXT NOT NULL UNIQUE")},
+              {QStringLiteral("Role"), QStringLiteral("TEXT NOT NULL")},
+              {QStringLiteral("PasswordHash"), QStringLiteral("TEXT NOT NULL")},
+              {QStringLiteral("Created"), QStringLiteral("TEXT NOT NULL")},
+              {QStringLiteral("FailedAttempts"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")},
+              {QStringLiteral("NextAttempt"), QStringLiteral("TEXT NOT NULL DEFAULT ''")}}},
+            {QStringLiteral("SignIn"),
+             {QStringLiteral("IdleLockMinutes")},
+             false,
+             {{QStringLiteral("IdleLockMinutes"), QStringLiteral("INTEGER NOT NULL")}}}};
 }
 
 static QStringList answerColumns()

@@ -31,8 +31,9 @@ enum class Dialect
 // subject tables; version 2 added the clinic's shared name and address (table Clinic); version 3
 // keys each look-up index by its column and then the row number; version 4 added the installed
 // scales (table Scale); version 5 holds the administrations of any scale (ScaleAdministration,
-// ScaleAnswer, the view Administration); version 6 chains the trail.
-inline constexpr int Version = 6;
+// ScaleAnswer, the view Administration); version 6 chains the trail; version 7 holds the people
+// who sign in.
+inline constexpr int Version = 7;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 
 QList<TableSchema> settingsTables();

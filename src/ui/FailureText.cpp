@@ -3,7 +3,19 @@
 #include "ui/DataFailureBox.h"
 #include "ui/StoreWords.h"
 
+#include <QHash>
+
 namespace FailureText {
+
+QString roleName(const QString& key)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("admin"), QStringLiteral("مدیر")},
+        {QStringLiteral("clinician"), QStringLiteral("درمانگر")},
+        {QStringLiteral("operator"), QStringLiteral("متصدی")},
+        {QStringLiteral("researcher"), QStringLiteral("پژوهشگر")}};
+    return names.value(key, key);
+}
 
 namespace {
 
@@ -19,6 +31,10 @@ QString meaning(const Failure& failure)
         return QStringLiteral("آزمودنی دیگری با همین کد ثبت شده است.");
     case Failure::Kind::NotFound:
         return QStringLiteral("آزمودنی‌ای با این کد پیدا نشد.");
+    case Failure::Kind::NotAllowed:
+        return QStringLiteral("این کار در نقش «%1» مجاز نیست. کسی که نقشش اجازه آن را دارد "
+                              "باید وارد شود.")
+            .arg(roleName(failure.detail));
     case Failure::Kind::Busy:
     case Failure::Kind::Unreadable:
     case Failure::Kind::Unwritten:
@@ -47,6 +63,8 @@ void show(const QString& headline, const Failure& failure)
 // Scoring and results.
 void showDetail(const QString& headline, const Failure& failure)
 {
+    if (failure.kind == Failure::Kind::NotAllowed)
+        return show(headline, failure);
     const QString reason = StoreWords::reason(failure);
     DataFailureBox::show(reason.isEmpty() ? headline : headline + QLatin1Char('\n') + reason);
 }
@@ -63,6 +81,8 @@ void showRead(const Failure& failure)
 
 QString settingUnsaved(const QString& headline, const Failure& failure)
 {
+    if (failure.kind == Failure::Kind::NotAllowed)
+        return words(headline, failure);
     const QString reason =
         failure.kind == Failure::Kind::Refused
             ? QStringLiteral("ردیف تنظیمات در «%1» پیدا نشد.").arg(failure.detail)

@@ -11,6 +11,9 @@ namespace FailureText {
 
 QString words(const QString& headline, const Failure& failure);
 
+// A role as the user reads it, from its fixed key ("admin" → «مدیر»).
+QString roleName(const QString& key);
+
 // Shows the worded failure in the box of failed reads and writes.
 void show(const QString& headline, const Failure& failure);
 

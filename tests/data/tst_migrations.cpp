@@ -176,9 +176,15 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion_data()
         << firstSubjectTables() + firstIndexes() << theme << 0 << true << true;
     QTest::newRow("with history, without a version")
         << firstSubjectTables() + firstIndexes() + historyTables() << themeWithSize << 0 << true
-        << false;
+        << true;
+    const QStringList people{
+        QStringLiteral("CREATE TABLE [Accounts] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [Name] "
+                       "TEXT NOT NULL UNIQUE, [Role] TEXT NOT NULL, [PasswordHash] TEXT NOT NULL, "
+                       "[Created] TEXT NOT NULL, [FailedAttempts] INTEGER NOT NULL DEFAULT 0, "
+                       "[NextAttempt] TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE TABLE [SignIn] ([IdleLockMinutes] INTEGER NOT NULL)")};
     QTest::newRow("today's, without a version")
-        << todaysSubjectTables() << themeWithSize << 0 << false << false;
+        << todaysSubjectTables() << themeWithSize + people << 0 << false << false;
     QTest::newRow("the first layout, numbered 1")
         << firstSubjectTables() + firstIndexes() << theme << 1 << true << true;
 }
