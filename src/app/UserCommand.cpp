@@ -2,10 +2,10 @@
 
 #include "app/ExportCommand.h"
 #include "data/Accounts.h"
-#include "data/DataFailure.h"
 #include "data/ProgramPaths.h"
 #include "data/Store.h"
 #include "ui/FailureText.h"
+#include "ui/StoreWords.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -126,9 +126,8 @@ int run(const Options& options)
                 "کاربر را تنها مالک پوشه برنامه («%1») می‌تواند بیفزاید.")
                 .arg(ProgramPaths::folder()),
             QStringLiteral("only the owner of the program folder may add people"), 2);
-    DataFailure::Collector quiet; // no box: the failure is told here
     if (const Failure failed = Store::verify())
-        return refuse(failed.detail,
+        return refuse(StoreWords::reason(failed),
                       QStringLiteral("the program folder's databases cannot be used"), 1);
     const std::optional<QString> password = readPassword();
     if (!password || password->isEmpty())

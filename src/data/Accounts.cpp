@@ -94,7 +94,7 @@ struct Stored
 };
 
 // The account of name, read on db; false (and detail set) when reading failed.
-bool read(QSqlDatabase& db, const QString& name, Stored* into, QString* detail)
+bool read(QSqlDatabase& db, const QString& name, Stored* into, Failure* detail)
 {
     QSqlQuery query = prepared(
         db,
@@ -119,7 +119,7 @@ bool read(QSqlDatabase& db, const QString& name, Stored* into, QString* detail)
     return true;
 }
 
-bool countAccounts(QSqlDatabase& db, qint64* count, QString* detail)
+bool countAccounts(QSqlDatabase& db, qint64* count, Failure* detail)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT count(*) FROM ") + SqlText::quoted(Table)) ||
@@ -133,7 +133,7 @@ bool countAccounts(QSqlDatabase& db, qint64* count, QString* detail)
 
 // Records the attempt's outcome on the account: the count of wrong passwords in a row and the
 // moment the next attempt is allowed.
-bool recordAttempt(const QString& name, int failures, const QDateTime& next, QString* detail)
+bool recordAttempt(const QString& name, int failures, const QDateTime& next, Failure* detail)
 {
     Transaction transaction(store());
     QSqlDatabase db = Database::connection(store());
@@ -142,32 +142,36 @@ bool recordAttempt(const QString& name, int failures, const QDateTime& next, QSt
         SqlText::update(Table, {QStringLiteral("FailedAttempts"), QStringLiteral("NextAttempt")},
                         SqlText::quoted(QStringLiteral("Name")) + QStringLiteral(" = ?")),
         {failures, next.isValid() ? moment(next) : QString(QStringLiteral("")), name});
-    if (!transaction.isActive() || !update.exec()) {
-        *detail = update.lastError().isValid() ? DataFailure::ofStatement(update)
-                                               : Database::lastError(store());
+    if (!transaction.isActive()) {
+        *detail = transaction.failure();
         return false;
     }
-    return transaction.commit();
+    if (!update.exec()) {
+        *detail = DataFailure::ofStatement(update);
+        return false;
+    }
+    if (transaction.commit())
+        return true;
+    *detail = transaction.failure();
+    return false;
 }
 
 // One row of the trail on the subject store, in a transaction of its own.
 Failure trail(const QString& action, const QString& field, const QString& before,
               const QString& after)
 {
-    DataFailure::Collector failures;
-    bool written = false;
+    Failure problem;
     {
         Transaction transaction(Database::File::Subjects);
-        QString problem;
-        written = transaction.isActive() &&
-                  AuditTrail::append(action, QString(), {{field, before, after}}, &problem);
-        if (!problem.isEmpty())
-            failures.note(problem);
-        written = written && transaction.commit();
+        if (!transaction.isActive())
+            problem = transaction.failure();
+        else if (AuditTrail::append(action, QString(), {{field, before, after}}, &problem) &&
+                 transaction.commit())
+            return Failure::none();
+        else if (!problem)
+            problem = transaction.failure();
     }
-    if (written && !failures.failed())
-        return Failure::none();
-    return Failure::of(Failure::Kind::Unwritten, WriteStep, failures.message());
+    return DataFailure::within(Failure::Kind::Unwritten, WriteStep, problem);
 }
 
 struct Session
@@ -220,11 +224,12 @@ Failure any(bool* exists)
     *exists = false;
     QSqlDatabase db = Database::connection(store());
     if (!db.isOpen())
-        return Failure::of(Failure::Kind::Unreadable, ReadStep, Database::lastError(store()));
+        return DataFailure::within(Failure::Kind::Unreadable, ReadStep,
+                                   Database::lastError(store()));
     qint64 count = 0;
-    QString detail;
+    Failure detail;
     if (!countAccounts(db, &count, &detail))
-        return Failure::of(Failure::Kind::Unreadable, ReadStep, detail);
+        return DataFailure::within(Failure::Kind::Unreadable, ReadStep, detail);
     *exists = count > 0;
     return Failure::none();
 }
@@ -237,15 +242,16 @@ Failure add(const QString& typedName, Role role, const QString& password)
     const QString hash = hashed(password);
     if (hash.isEmpty())
         return Failure::of(Failure::Kind::Unwritten, HashStep);
-    DataFailure::Collector failures;
     Failure refusal;
+    Failure detail;
     bool written = false;
     {
         Transaction transaction(store());
         QSqlDatabase db = Database::connection(store());
         Stored existing;
         qint64 count = 0;
-        QString detail;
+        if (!transaction.isActive())
+            detail = transaction.failure();
         written = transaction.isActive() && read(db, name, &existing, &detail) &&
                   countAccounts(db, &count, &detail);
         if (written && existing.found)
@@ -262,14 +268,14 @@ Failure add(const QString& typedName, Role role, const QString& password)
             if (!written)
                 detail = DataFailure::ofStatement(insert);
         }
-        if (!detail.isEmpty())
-            failures.note(detail);
         written = written && !refusal && transaction.commit();
+        if (!written && !refusal && !detail)
+            detail = transaction.failure();
     }
     if (refusal)
         return refusal;
-    if (!written || failures.failed())
-        return Failure::of(Failure::Kind::Unwritten, WriteStep, failures.message());
+    if (!written)
+        return DataFailure::within(Failure::Kind::Unwritten, WriteStep, detail);
     return trail(TrailAction::AddAccount, name, QString(), key(role));
 }
 
@@ -289,10 +295,10 @@ Attempt check(const QString& typedName, const QString& password, const QDateTime
     const QString name = typedName.trimmed();
     QSqlDatabase db = Database::connection(store());
     Stored account;
-    QString detail;
+    Failure detail;
     if (!db.isOpen() || !read(db, name, &account, &detail)) {
-        attempt.failure = Failure::of(Failure::Kind::Unreadable, ReadStep,
-                                      detail.isEmpty() ? Database::lastError(store()) : detail);
+        attempt.failure = DataFailure::within(Failure::Kind::Unreadable, ReadStep,
+                                              detail ? detail : Database::lastError(store()));
         return attempt;
     }
     if (!account.found) {
@@ -314,7 +320,7 @@ Attempt check(const QString& typedName, const QString& password, const QDateTime
     if ((failures != account.failures || account.next.isValid()) &&
         !recordAttempt(name, failures, wait > 0 ? now.addSecs(wait) : QDateTime(), &detail)) {
         attempt.result = Attempt::Result::Failed;
-        attempt.failure = Failure::of(Failure::Kind::Unwritten, WriteStep, detail);
+        attempt.failure = DataFailure::within(Failure::Kind::Unwritten, WriteStep, detail);
         return attempt;
     }
     attempt.result = right ? Attempt::Result::Accepted : Attempt::Result::Wrong;
@@ -372,9 +378,9 @@ Failure idleLockMinutes(int* minutes)
     if (!db.isOpen() ||
         !query.exec(QStringLiteral("SELECT ") + SqlText::quoted(QStringLiteral("IdleLockMinutes")) +
                     QStringLiteral(" FROM ") + SqlText::quoted(SettingsTable)))
-        return Failure::of(Failure::Kind::Unreadable, ReadStep,
-                           db.isOpen() ? DataFailure::ofStatement(query)
-                                       : Database::lastError(store()));
+        return DataFailure::within(Failure::Kind::Unreadable, ReadStep,
+                                   db.isOpen() ? DataFailure::ofStatement(query)
+                                               : Database::lastError(store()));
     if (query.next())
         *minutes = std::max(0, query.value(0).toInt());
     return Failure::none();
@@ -382,7 +388,7 @@ Failure idleLockMinutes(int* minutes)
 
 Failure setIdleLockMinutes(int minutes)
 {
-    DataFailure::Collector failures;
+    Failure problem;
     bool written = false;
     {
         Transaction transaction(store());
@@ -393,13 +399,17 @@ Failure setIdleLockMinutes(int minutes)
                 SqlText::quoted(QStringLiteral("IdleLockMinutes")) + QStringLiteral(" = ?"),
             {std::max(0, minutes)});
         written = transaction.isActive() && update.exec();
-        if (!written && transaction.isActive())
-            failures.note(DataFailure::ofStatement(update));
-        written = written && transaction.commit();
+        if (!written)
+            problem =
+                transaction.isActive() ? DataFailure::ofStatement(update) : transaction.failure();
+        else if (!transaction.commit()) {
+            written = false;
+            problem = transaction.failure();
+        }
     }
-    if (written && !failures.failed())
+    if (written)
         return Failure::none();
-    return Failure::of(Failure::Kind::Unwritten, WriteStep, failures.message());
+    return DataFailure::within(Failure::Kind::Unwritten, WriteStep, problem);
 }
 
 } // namespace Accounts

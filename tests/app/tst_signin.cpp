@@ -7,7 +7,6 @@
 #include "data/Accounts.h"
 #include "data/AuditTrail.h"
 #include "data/ClinicSettings.h"
-#include "data/DataFailure.h"
 #include "data/Operator.h"
 #include "data/Store.h"
 #include "support/TestSupport.h"
@@ -26,11 +25,6 @@ class TestSignIn : public QObject
     Q_OBJECT
 
   private slots:
-    // A failure told would wait for a box no one answers: it fails the test instead.
-    void initTestCase()
-    {
-        DataFailure::setHandler([](const QString& text) { QFAIL(qPrintable(text)); });
-    }
     void cleanup();
     void withNoAccountTheMainWindowOpensAtOnce();
     void theMainWindowFollowsTheRightPasswordOnly();
@@ -200,8 +194,6 @@ void TestSignIn::onlyAnAdminChangesTheClinicsName()
     accounts();
     QCOMPARE(Accounts::signIn(QStringLiteral("نرگس"), QStringLiteral("ماه-۲")).result,
              Accounts::Attempt::Result::Accepted);
-    QStringList told;
-    DataFailure::setHandler([&told](const QString& text) { told << text; });
     Frm1 window;
     window.show();
     const auto click = [&window](const char* name) {
@@ -211,19 +203,22 @@ void TestSignIn::onlyAnAdminChangesTheClinicsName()
     click("Command9");
     click("Command67");
     window.clinicPanel()->nameBox()->setText(QStringLiteral("کلینیک تازه"));
+    ModalDriver driver;
+    driver.box(QMessageBox::Ok);
     click("Command64");
-    QCOMPARE(told.size(), 1);
-    QVERIFY2(told.first().contains(QStringLiteral("این کار در نقش «متصدی» مجاز نیست")),
-             qPrintable(told.first()));
+    QVERIFY(driver.done());
+    QCOMPARE(driver.boxes().size(), 1);
+    QVERIFY2(
+        driver.boxes().first().text.contains(QStringLiteral("این کار در نقش «متصدی» مجاز نیست")),
+        qPrintable(driver.boxes().first().text));
     QVERIFY(window.clinicPanel()->isVisible());
     QCOMPARE(ClinicSettings::instance().clinicName(), QString());
 
     QCOMPARE(Accounts::signIn(QStringLiteral("admin"), QStringLiteral("مدیر-۱")).result,
              Accounts::Attempt::Result::Accepted);
     click("Command64");
-    QCOMPARE(told.size(), 1);
+    QCOMPARE(driver.boxes().size(), 1);
     QCOMPARE(ClinicSettings::instance().clinicName(), QStringLiteral("کلینیک تازه"));
-    DataFailure::setHandler([](const QString& text) { QFAIL(qPrintable(text)); });
 }
 
 QTEST_MAIN(TestSignIn)

@@ -131,10 +131,15 @@ void TestUserCommand::aKillLeavesNoHalfMadeAccount()
         QProcess program;
         start(program, home, add(name, QStringLiteral("clinician")));
         QVERIFY(program.waitForStarted());
+        // Taken while it runs: once the program has ended, processId() is 0, and a kill of 0
+        // would end this test's whole process group.
+        const pid_t pid = pid_t(program.processId());
+        QVERIFY(pid > 0);
         program.write("secret\n");
         program.closeWriteChannel();
         QTest::qWait(int(QRandomGenerator::global()->bounded(40, 400)));
-        ::kill(pid_t(program.processId()), SIGKILL);
+        if (program.state() != QProcess::NotRunning)
+            ::kill(pid, SIGKILL);
         program.waitForFinished(10000);
         if (program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)
             finished << name;
