@@ -342,8 +342,7 @@ void closeConnection(Database::File file)
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);
-        if (!state.openedPath.isEmpty() && !state.error &&
-            !SqlDialect::of(file).isShared())
+        if (!state.openedPath.isEmpty() && !state.error && !SqlDialect::of(file).isShared())
             markClosed(state.openedPath);
     }
     state.openedPath.clear();
