@@ -1,5 +1,7 @@
 #include "data/DataFailure.h"
 
+#include "data/ServerLine.h"
+
 #include <QDebug>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -92,7 +94,8 @@ QString unsaved(const QString& headline, const QString& cause)
 QString ofStatement(const QSqlQuery& query)
 {
     const QString words = query.lastError().text();
-    if (!query.driver() || query.driver()->dbmsType() != QSqlDriver::PostgreSQL)
+    if (!query.driver() || (query.driver()->dbmsType() != QSqlDriver::PostgreSQL &&
+                            !ServerLine::isServerLine(query.driver())))
         return words;
     return serverFailure(QStringLiteral("کار با سرور پایگاه داده انجام نشد."), words);
 }
