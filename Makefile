@@ -7,7 +7,7 @@ DEBIAN_PACKAGES := build-essential cmake qt6-base-dev qt6-base-dev-tools libqt6s
 	qt6-translations-l10n fonts-farsiweb fonts-noto-core poppler-utils sqlite3 libsqlite3-dev libgl1-mesa-dev \
 	clang libclang-rt-14-dev \
 	dpkg-dev file lintian desktop-file-utils appstream xvfb xauth x11-utils xdotool \
-	qt6-charts-dev libxlsxwriter-dev libreadstat-dev readstat libqt6sql6-psql postgresql libespeak-ng-dev espeak-ng-data \
+	qt6-charts-dev libxlsxwriter-dev libreadstat-dev readstat libqt6sql6-psql libpq-dev postgresql libespeak-ng-dev espeak-ng-data \
 	libpcaudio-dev libasound2-dev iproute2 at-spi2-core python3-pyatspi dbus valgrind libsodium-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

@@ -138,7 +138,7 @@ void ServerPanel::open()
     Failure ignored;
     if (ServerChoice::parse(ClinicSettings::instance().serverUri(), &address, &ignored)) {
         host_->setText(address.host);
-        port_->setText(address.port > 0 ? QString::number(address.port) : QString());
+        port_->setText(address.port > 0 ? QString::number(address.port) : address.ports);
         database_->setText(address.database);
         user_->setText(address.user);
     }
@@ -176,14 +176,13 @@ bool ServerPanel::typed(ServerChoice::Address* address, QString* problem) const
     read.database = database_->text().trimmed();
     read.user = user_->text().trimmed();
     read.password = password_->text();
-    if (const QString port = port_->text().trimmed(); !port.isEmpty()) {
-        bool ok = false;
-        read.port = port.toInt(&ok);
-        if (!ok || read.port <= 0 || read.port > 65535) {
-            *problem = QStringLiteral("درگاه باید عددی از ۱ تا ۶۵۵۳۵ باشد.");
-            return false;
-        }
+    if (Failure unread; !ServerChoice::readPorts(port_->text().trimmed(), &read, &unread)) {
+        *problem = StoreWords::told(unread);
+        return false;
     }
+    // Of several servers (a primary and its standbys), the one that takes writes.
+    if (ServerChoice::hosts(read).size() > 1)
+        read.targetSessionAttrs = QStringLiteral("read-write");
     if (read.database.isEmpty()) {
         *problem = QStringLiteral("نام پایگاه داده را بنویسید.");
         return false;

@@ -8,6 +8,7 @@
 #include "data/ProgramPaths.h"
 #include "data/Schema.h"
 #include "data/SchemaCopy.h"
+#include "data/ServerLine.h"
 #include "data/ServerStore.h"
 #include "data/SqlText.h"
 #include "data/SubjectHistory.h"
@@ -368,7 +369,7 @@ QSqlDatabase serverConnection()
     }
     closeConnection(Database::File::Subjects);
     state = FileState{uri, {}, false};
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    QSqlDatabase db = ServerLine::addDatabase(name);
     state.error = ServerStore::open(db);
     return state.error ? QSqlDatabase() : db;
 }

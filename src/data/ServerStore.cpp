@@ -68,16 +68,32 @@ Failure refusedLogin(const Address& address, const QSqlDatabase& db, const QStri
         .naming({describe(address), db.userName()});
 }
 
-Failure unreachable(const QSqlDatabase& db, const QString& detail)
+Failure unreachable(const Address& address, const QSqlDatabase& db, const QString& detail)
 {
-    Address address;
-    address.host = db.hostName();
-    address.port = db.port();
-    address.database = db.databaseName();
     if (Failure refused = refusedLogin(address, db, detail))
         return refused;
     return Failure::of(Failure::Kind::Server, QStringLiteral("server-unreachable"), detail)
         .naming({describe(address)});
+}
+
+// The client library's options for a connection to address: bounded waits, the connection's
+// name on the server, and what the address asks of the library.
+QString connectOptions(const Address& address)
+{
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(ConnectSeconds),
+                        QStringLiteral("keepalives=1"),
+                        QStringLiteral("keepalives_idle=%1").arg(KeepaliveIdle),
+                        QStringLiteral("keepalives_interval=%1").arg(KeepaliveInterval),
+                        QStringLiteral("keepalives_count=%1").arg(KeepaliveCount),
+                        QStringLiteral("tcp_user_timeout=%1").arg(StatementSeconds * 1000),
+                        QStringLiteral("application_name=senvora")};
+    if (!address.sslMode.isEmpty())
+        options << QStringLiteral("sslmode=") + address.sslMode;
+    if (!address.ports.isEmpty())
+        options << QStringLiteral("port=") + address.ports;
+    if (!address.targetSessionAttrs.isEmpty())
+        options << QStringLiteral("target_session_attrs=") + address.targetSessionAttrs;
+    return options.join(QLatin1Char(';'));
 }
 
 bool run(QSqlQuery& query, const QString& statement, QString* error,
@@ -320,24 +336,14 @@ Failure open(QSqlDatabase& db, const Address& address)
     db.setDatabaseName(address.database);
     db.setUserName(address.user);
     db.setPassword(address.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%2;"
-                                        "keepalives_interval=%3;keepalives_count=%4;"
-                                        "tcp_user_timeout=%5;application_name=senvora%6")
-                             .arg(ConnectSeconds)
-                             .arg(KeepaliveIdle)
-                             .arg(KeepaliveInterval)
-                             .arg(KeepaliveCount)
-                             .arg(StatementSeconds * 1000)
-                             .arg(address.sslMode.isEmpty()
-                                      ? QString()
-                                      : QStringLiteral(";sslmode=") + address.sslMode));
+    db.setConnectOptions(connectOptions(address));
     if (!db.open())
-        return unreachable(db, db.lastError().text());
+        return unreachable(address, db, db.lastError().text());
     QSqlQuery settings(db);
     for (const QString& statement : SqlDialect::server().sessionStatements()) {
         if (!run(settings, statement, &problem)) {
             db.close();
-            return unreachable(db, problem);
+            return unreachable(address, db, problem);
         }
     }
     // The server's end of the same connection, where the server knows these settings (from

@@ -49,9 +49,12 @@ bool SubjectGridModel::show(const SubjectPages::Rows& rows)
 QList<QVariantList> SubjectGridModel::nextPage(bool* ok)
 {
     SubjectPages::Page page;
-    *ok = source_ && told(source_->page(columns_, lastKey_, PageRows, &page));
+    const Failure failure =
+        source_ ? source_->page(columns_, lastKey_, PageRows, &page) : Failure();
     lastKey_ = page.lastKey;
+    // Settled before a failure is told: the view asks for more while the box is open.
     more_ = page.rows.size() == PageRows;
+    *ok = source_ && told(failure);
     return page.rows;
 }
 

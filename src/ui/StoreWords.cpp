@@ -81,6 +81,10 @@ const QHash<QString, Wording>& wordings()
         {QStringLiteral("uri-option"), plain(QStringLiteral("گزینه «%1» شناخته نیست."))},
         {QStringLiteral("uri-database"),
          plain(QStringLiteral("نام پایگاه داده در آن نیامده است."))},
+        {QStringLiteral("port-out-of-range"),
+         plain(QStringLiteral("درگاه باید عددی از ۱ تا ۶۵۵۳۵ باشد."))},
+        {QStringLiteral("ports-per-server"),
+         plain(QStringLiteral("برای هر سرور یک درگاه بنویسید، به همان ترتیب سرورها."))},
         {QStringLiteral("server-address"),
          [](const Failure& failure, const QString& reason) {
              const QString origin =

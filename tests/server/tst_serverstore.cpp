@@ -35,6 +35,8 @@ class TestServerStore : public QObject
   private slots:
     void readsConnectionUris_data();
     void readsConnectionUris();
+    void readsSeveralServers_data();
+    void readsSeveralServers();
     void refusesWhatIsNotAUri_data();
     void refusesWhatIsNotAUri();
     void anUnreadableChoiceIsToldAndNeverWaitedOn_data();
@@ -122,6 +124,64 @@ void TestServerStore::readsConnectionUris()
     QCOMPARE(address.password, password);
 }
 
+void TestServerStore::readsSeveralServers_data()
+{
+    QTest::addColumn<QString>("uri");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("ports");
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("described");
+    QTest::newRow("in the authority, a port each")
+        << "postgresql://clinic@primary.lan:5432,standby.lan:5433/senvora?"
+           "target_session_attrs=read-write"
+        << "primary.lan,standby.lan" << -1 << "5432,5433"
+        << "read-write"
+        << "senvora@primary.lan:5432,standby.lan:5433";
+    QTest::newRow("in the authority, one port")
+        << "postgresql://10.0.0.1,10.0.0.2/senvora?port=6000&target_session_attrs=read-write"
+        << "10.0.0.1,10.0.0.2" << 6000 << ""
+        << "read-write"
+        << "senvora@10.0.0.1:6000,10.0.0.2:6000";
+    QTest::newRow("socket folders as the host option")
+        << "postgresql://postgres@/senvora?host=/run/a,/run/b&target_session_attrs=read-write"
+        << "/run/a,/run/b" << -1 << ""
+        << "read-write"
+        << "senvora@/run/a,/run/b";
+    QTest::newRow("a server without its port") << "postgresql://h1,h2:5433/senvora"
+                                               << "h1,h2" << -1 << ",5433"
+                                               << ""
+                                               << "senvora@h1,h2:5433";
+}
+
+// Several servers (a primary and its standbys) are read, told, and written back as they were
+// given, with the client library's choice among them.
+void TestServerStore::readsSeveralServers()
+{
+    QFETCH(QString, uri);
+    QFETCH(QString, host);
+    QFETCH(int, port);
+    QFETCH(QString, ports);
+    QFETCH(QString, attributes);
+    QFETCH(QString, described);
+    ServerStore::Address address;
+    Failure problem;
+    QVERIFY2(ServerStore::parse(uri, &address, &problem), qPrintable(StoreWords::told(problem)));
+    QCOMPARE(address.host, host);
+    QCOMPARE(address.port, port);
+    QCOMPARE(address.ports, ports);
+    QCOMPARE(address.targetSessionAttrs, attributes);
+    QCOMPARE(ServerStore::describe(address), described);
+    ServerStore::Address again;
+    QVERIFY2(
+        ServerStore::parse(ServerStore::uriOf(address), &again, &problem),
+        qPrintable(ServerStore::uriOf(address) + QLatin1Char(' ') + StoreWords::told(problem)));
+    QCOMPARE(again.host, host);
+    QCOMPARE(again.port, port);
+    QCOMPARE(again.ports, ports);
+    QCOMPARE(again.targetSessionAttrs, attributes);
+}
+
 void TestServerStore::refusesWhatIsNotAUri_data()
 {
     QTest::addColumn<QString>("uri");
@@ -131,7 +191,10 @@ void TestServerStore::refusesWhatIsNotAUri_data()
         {"another scheme", "mysql://u@h/senvora"},
         {"no database", "postgresql://u@h"},
         {"port not a number", "postgresql://u@h/db?port=x"},
-        {"unknown option", "postgresql://u@h/db?sslmode=require&bogus=1"}};
+        {"unknown option", "postgresql://u@h/db?sslmode=require&bogus=1"},
+        {"fewer ports than servers", "postgresql://u@a:1,b:2,c:3/db?port=1,2"},
+        {"a port of several not a number", "postgresql:///db?host=a,b&port=1,x"},
+        {"unknown target_session_attrs", "postgresql://u@a,b/db?target_session_attrs=fast"}};
     for (const auto& [name, uri] : uris) {
         QTest::addRow("%s, in the variable", name) << uri << true;
         QTest::addRow("%s, in the workstation's file", name) << uri << false;

@@ -13,6 +13,16 @@ OwnCluster::OwnCluster(int port) : previous_(qgetenv("SENVORA_TEST_SERVER")), po
     qputenv("SENVORA_TEST_SERVER", state_.toUtf8());
 }
 
+OwnCluster::OwnCluster(const OwnCluster& primary, bool) : previous_(qgetenv("SENVORA_TEST_SERVER"))
+{
+    started_ = run({QStringLiteral("standby"), state_, primary.state_});
+}
+
+std::unique_ptr<OwnCluster> OwnCluster::standbyOf(const OwnCluster& primary)
+{
+    return std::unique_ptr<OwnCluster>(new OwnCluster(primary, true));
+}
+
 OwnCluster::~OwnCluster()
 {
     Database::closeAll();
@@ -25,6 +35,11 @@ bool OwnCluster::run(const char* action)
     QStringList arguments{QString::fromLatin1(action), state_};
     if (port_ > 0 && qstrcmp(action, "start") == 0)
         arguments << QString::number(port_);
+    return run(arguments);
+}
+
+bool OwnCluster::run(const QStringList& arguments)
+{
     QProcess script;
     script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     script.setWorkingDirectory(QDir::tempPath()); // the owner of the cluster may enter it

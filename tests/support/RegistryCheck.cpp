@@ -9,7 +9,7 @@ namespace {
 
 bool onServer(const QSqlDatabase& db)
 {
-    return db.driverName() == QLatin1String("QPSQL");
+    return db.driverName() != QLatin1String("QSQLITE"); // the screens' server connection has none
 }
 
 // The fifteen answer columns of the table named alias read as one text, "1" and "0" in item
