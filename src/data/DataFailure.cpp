@@ -1,8 +1,7 @@
 #include "data/DataFailure.h"
 
-#include "data/ServerLine.h"
+#include "data/Dialect.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,8 +23,7 @@ Failure within(Failure::Kind kind, const QString& step, const Failure& cause)
 Failure ofStatement(const QSqlQuery& query)
 {
     const QString words = query.lastError().text();
-    if (!query.driver() || (query.driver()->dbmsType() != QSqlDriver::PostgreSQL &&
-                            !ServerLine::isServerLine(query.driver())))
+    if (!SqlDialect::of(query.driver()).isShared())
         return Failure::words(isBusy(words) ? Failure::Kind::Busy : Failure::Kind::Unreadable,
                               words);
     return Failure::of(Failure::Kind::Server, QStringLiteral("server-statement"), words);

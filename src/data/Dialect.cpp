@@ -1,9 +1,11 @@
 #include "data/Dialect.h"
 
 #include "data/Columns.h"
+#include "data/ServerLine.h"
 #include "data/ServerStore.h"
 #include "data/SqlText.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -23,6 +25,13 @@ const SqlDialect& SqlDialect::server()
 const SqlDialect& SqlDialect::of(Schema::Dialect dialect)
 {
     return dialect == Schema::Dialect::SQLite ? files() : server();
+}
+
+const SqlDialect& SqlDialect::of(const QSqlDriver* driver)
+{
+    const bool server = driver && (driver->dbmsType() == QSqlDriver::PostgreSQL ||
+                                   ServerLine::isServerLine(driver));
+    return server ? SqlDialect::server() : files();
 }
 
 const SqlDialect& SqlDialect::of(Database::File file)

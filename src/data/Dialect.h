@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+class QSqlDriver;
 class QSqlError;
 class QSqlQuery;
 
@@ -23,6 +24,9 @@ class SqlDialect
     // tables live there (the subjects, the clinic), else the files'.
     static const SqlDialect& of(Database::File file);
     static const SqlDialect& of(Schema::Dialect dialect);
+    // The dialect a connection speaks, by its driver: the server's for PostgreSQL's own driver
+    // and for the screens' stand-in for it (data/ServerLine), else the files'.
+    static const SqlDialect& of(const QSqlDriver* driver);
     static const SqlDialect& files();
     static const SqlDialect& server();
 

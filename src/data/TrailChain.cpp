@@ -1,6 +1,7 @@
 #include "data/TrailChain.h"
 
 #include "data/Columns.h"
+#include "data/Dialect.h"
 #include "data/SqlText.h"
 
 #include <QCryptographicHash>
@@ -20,7 +21,7 @@ const QByteArray Domain = QByteArrayLiteral("senvora-audit-trail-1\n");
 
 bool onServer(const QSqlDatabase& db)
 {
-    return db.driverName() == QLatin1String("QPSQL");
+    return SqlDialect::of(db.driver()).isShared();
 }
 
 bool failed(const QSqlQuery& query, QString* error)

@@ -13,6 +13,7 @@
 #include "data/Database.h"
 #include "data/Migrations.h"
 #include "data/Operator.h"
+#include "data/ServerLine.h"
 #include "data/ServerStore.h"
 #include "data/StoreReplace.h"
 #include "data/TrailChain.h"
@@ -49,6 +50,7 @@ class TestTrailChain : public QObject
     void theBackupScreenAsksBeforeRestoringABrokenChain_data();
     void theBackupScreenAsksBeforeRestoringABrokenChain();
     void backupOfAnEarlierLayoutIsChainedAsItComesIn();
+    void twoWorkstationsAppendingAtOnceMakeOneChain_data();
     void twoWorkstationsAppendingAtOnceMakeOneChain();
     void theWorkstationLoginCannotRewriteTheTrail();
 
@@ -475,26 +477,51 @@ void TestTrailChain::backupOfAnEarlierLayoutIsChainedAsItComesIn()
     verifyWhole();
 }
 
+void TestTrailChain::twoWorkstationsAppendingAtOnceMakeOneChain_data()
+{
+    QTest::addColumn<bool>("throughLine");
+    QTest::newRow("each on a connection of its own") << false;
+    QTest::newRow("each on the screens' connection, statements on a thread") << true;
+}
+
+// Whether connected through the client library's own driver or through the stand-in the screens
+// use (its statements run on a thread of their own), each workstation takes the trail's lock.
 void TestTrailChain::twoWorkstationsAppendingAtOnceMakeOneChain()
 {
+    QFETCH(bool, throughLine);
     if (!TestServerDatabase::wanted())
         QSKIP("one file has one writer at a time; workstations share a server");
     TestHome home;
     enrol({QStringLiteral("W0")});
     constexpr int Rows = 40;
-    const auto workstation = [](const QString& name) {
-        ServerStore::Connection server;
-        QVERIFY2(!server.problem(), qPrintable(StoreWords::told(server.problem())));
+    const auto appendRows = [](QSqlDatabase& db, const QString& name) {
         for (int row = 0; row < Rows; ++row) {
-            QVERIFY(server.db().transaction());
+            QVERIFY(db.transaction());
             Failure error;
-            QVERIFY2(AuditTrail::append(server.db(), AuditTrail::Action::SubjectEdit, name,
+            QVERIFY2(AuditTrail::append(db, AuditTrail::Action::SubjectEdit, name,
                                         {{QStringLiteral("FName"), QString::number(row),
                                           QString::number(row + 1)}},
                                         &error),
                      qPrintable(StoreWords::told(error)));
-            QVERIFY(server.db().commit());
+            QVERIFY(db.commit());
         }
+    };
+    const auto workstation = [&](const QString& name) {
+        if (!throughLine) {
+            ServerStore::Connection server;
+            QVERIFY2(!server.problem(), qPrintable(StoreWords::told(server.problem())));
+            appendRows(server.db(), name);
+            return;
+        }
+        {
+            QSqlDatabase db = ServerLine::addDatabase(name);
+            const Failure problem = ServerStore::open(db);
+            if (!problem)
+                appendRows(db, name);
+            db.close();
+            QVERIFY2(!problem, qPrintable(StoreWords::told(problem)));
+        }
+        QSqlDatabase::removeDatabase(name);
     };
     std::unique_ptr<QThread> first(QThread::create(workstation, QStringLiteral("W1")));
     std::unique_ptr<QThread> second(QThread::create(workstation, QStringLiteral("W2")));

@@ -1,5 +1,7 @@
 #include "support/RegistryCheck.h"
 
+#include "data/Dialect.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -9,7 +11,7 @@ namespace {
 
 bool onServer(const QSqlDatabase& db)
 {
-    return db.driverName() != QLatin1String("QSQLITE"); // the screens' server connection has none
+    return SqlDialect::of(db.driver()).isShared();
 }
 
 // The fifteen answer columns of the table named alias read as one text, "1" and "0" in item
