@@ -42,24 +42,40 @@ QByteArrayList keyOf(const QByteArray& line)
     return {};
 }
 
-QByteArrayList keyOf(const ServerChoice::Address& address)
+// The four fields libpq matches for each server of the address (one line each, as it looks one
+// up for each server it tries): the server as given, "localhost" for none; its port, "*" for
+// none; the database and the user.
+QList<QByteArrayList> keysOf(const ServerChoice::Address& address)
 {
-    return {(address.host.isEmpty() ? QStringLiteral("localhost") : address.host).toUtf8(),
-            address.port > 0 ? QByteArray::number(address.port) : QByteArray("*"),
-            address.database.toUtf8(), address.user.toUtf8()};
+    const QStringList hosts = ServerChoice::hosts(address);
+    const QStringList ports = address.ports.split(QLatin1Char(','));
+    QList<QByteArrayList> keys;
+    for (qsizetype i = 0; i < hosts.size(); ++i) {
+        const QString port = address.port > 0 ? QString::number(address.port) : ports.value(i);
+        keys << QByteArrayList{
+            (hosts.at(i).isEmpty() ? QStringLiteral("localhost") : hosts.at(i)).toUtf8(),
+            port.isEmpty() ? QByteArray("*") : port.toUtf8(), address.database.toUtf8(),
+            address.user.toUtf8()};
+    }
+    return keys;
 }
 
-QByteArray lineOf(const ServerChoice::Address& address)
+// The address's lines, one for each server, each ended by a line break.
+QByteArray linesOf(const ServerChoice::Address& address)
 {
-    QByteArrayList fields;
-    for (const QByteArray& field : keyOf(address))
-        fields << escaped(QString::fromUtf8(field));
-    fields << escaped(address.password);
-    return fields.join(':');
+    QByteArray lines;
+    for (const QByteArrayList& key : keysOf(address)) {
+        QByteArrayList fields;
+        for (const QByteArray& field : key)
+            fields << escaped(QString::fromUtf8(field));
+        fields << escaped(address.password);
+        lines += fields.join(':') + '\n';
+    }
+    return lines;
 }
 
-// The file's bytes with the lines of key taken out, every other byte as it was.
-QByteArray withoutKey(const QByteArray& content, const QByteArrayList& key)
+// The file's bytes with the lines of keys taken out, every other byte as it was.
+QByteArray withoutKeys(const QByteArray& content, const QList<QByteArrayList>& keys)
 {
     QByteArray kept;
     qsizetype start = 0;
@@ -67,7 +83,7 @@ QByteArray withoutKey(const QByteArray& content, const QByteArrayList& key)
         qsizetype end = content.indexOf('\n', start);
         end = end < 0 ? content.size() : end + 1;
         const QByteArray line = content.mid(start, end - start);
-        if (keyOf(line.endsWith('\n') ? line.chopped(1) : line) != key)
+        if (!keys.contains(keyOf(line.endsWith('\n') ? line.chopped(1) : line)))
             kept += line;
         start = end;
     }
@@ -103,7 +119,7 @@ bool remember(const ServerChoice::Address& address, Failure* problem)
         return false;
     }
     const QByteArray content =
-        lineOf(address) + '\n' + withoutKey(existing.value_or(QByteArray()), keyOf(address));
+        linesOf(address) + withoutKeys(existing.value_or(QByteArray()), keysOf(address));
     QString error;
     if (DurableFile::write(file, content, &error))
         return true;

@@ -31,6 +31,8 @@ class TestServerPanel : public QObject
     void switchesToTheServerAndBack();
     void thePasswordGoesFirstAndEveryOtherByteStays_data();
     void thePasswordGoesFirstAndEveryOtherByteStays();
+    void everyServerOfSeveralHasItsLine_data();
+    void everyServerOfSeveralHasItsLine();
     void aPasswordOrFileThatCannotBeKeptIsRefused_data();
     void aPasswordOrFileThatCannotBeKeptIsRefused();
     void theFileNamedByPgpassfileIsTheOneWritten();
@@ -205,6 +207,56 @@ void TestServerPanel::thePasswordGoesFirstAndEveryOtherByteStays()
     QCOMPARE(othersMay(pgpass), QFile::Permissions());
 }
 
+void TestServerPanel::everyServerOfSeveralHasItsLine_data()
+{
+    QTest::addColumn<QString>("hosts");
+    QTest::addColumn<QString>("ports");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("one port for both")
+        << "primary.lan,standby.lan"
+        << "5432" << QByteArray()
+        << QByteArray("primary.lan:5432:senvora:clinic:pw\nstandby.lan:5432:senvora:clinic:pw\n");
+    QTest::newRow("a port each, the older line of either gone")
+        << "primary.lan,standby.lan"
+        << "5432,5433"
+        << QByteArray("standby.lan:5433:senvora:clinic:old\nprimary.lan:5433:senvora:clinic:x\n")
+        << QByteArray("primary.lan:5432:senvora:clinic:pw\nstandby.lan:5433:senvora:clinic:pw\n"
+                      "primary.lan:5433:senvora:clinic:x\n");
+    QTest::newRow("a server without its port")
+        << "primary.lan,standby.lan"
+        << ",5433" << QByteArray()
+        << QByteArray("primary.lan:*:senvora:clinic:pw\nstandby.lan:5433:senvora:clinic:pw\n");
+    QTest::newRow("socket folders, the default server")
+        << "/run/a,,/run/b"
+        << "" << QByteArray("localhost:*:senvora:clinic:old\n")
+        << QByteArray("/run/a:*:senvora:clinic:pw\nlocalhost:*:senvora:clinic:pw\n"
+                      "/run/b:*:senvora:clinic:pw\n");
+}
+
+// The client library looks a password up for each server it tries, by that server's own name
+// and port: a primary named with its standbys has a line for each, the older lines of each gone.
+void TestServerPanel::everyServerOfSeveralHasItsLine()
+{
+    QFETCH(QString, hosts);
+    QFETCH(QString, ports);
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    TemporaryHome user;
+    const QString pgpass = user.file(QStringLiteral(".pgpass"));
+    if (!before.isEmpty())
+        writeFile(pgpass, before);
+    ServerStore::Address address = passwordServer();
+    address.host = hosts;
+    address.password = QStringLiteral("pw");
+    Failure problem;
+    QVERIFY2(ServerChoice::readPorts(ports, &address, &problem),
+             qPrintable(StoreWords::told(problem)));
+    QVERIFY2(PasswordFile::remember(address, &problem), qPrintable(StoreWords::told(problem)));
+    QCOMPARE(contentOf(pgpass), after);
+    QCOMPARE(othersMay(pgpass), QFile::Permissions());
+}
+
 void TestServerPanel::aPasswordOrFileThatCannotBeKeptIsRefused_data()
 {
     QTest::addColumn<QString>("password");
@@ -340,11 +392,34 @@ void TestServerPanel::theWorkstationLogsInWithTheSavedPassword()
     click(window, "ServerUse");
     const bool switched = Database::isServer(Database::File::Subjects);
     const QString told = result(window);
+
+    // Back again; then this server named after a standby that does not answer (a socket folder
+    // where none serves), as a workstation names a primary and its standbys: the client library
+    // looks the password up for the server that answers, under its own name.
+    click(window, "ServerClose");
+    openPanel(window);
+    click(window, "ServerLocal");
+    qunsetenv("PGPASSFILE");
+    writeFile(pgpass, ofThisServer + "older\n" + allServers);
+    ServerStore::Address withStandby = server;
+    const QString standby = QStringLiteral("/nonexistent/senvora-standby");
+    withStandby.host = standby + QLatin1Char(',') + server.host;
+    typeAddress(window, withStandby);
+    {
+        ModalDriver refusal; // a refusal would come in a box; it is then told below
+        refusal.box();
+        click(window, "ServerUse");
+    }
+    const bool switchedToBoth = Database::isServer(Database::File::Subjects);
+    const QString toldForBoth = result(window);
     qputenv(ServerStore::Variable, chosenByVariable);
     Database::closeAll();
     QVERIFY2(switched, qPrintable(told));
     QCOMPARE(contentOf(named), ofThisServer + "right\n");
-    QCOMPARE(contentOf(pgpass), ofThisServer + "right\n" + allServers);
+    QVERIFY2(switchedToBoth, qPrintable(toldForBoth));
+    QCOMPARE(contentOf(pgpass), standby.toUtf8() + ":" + QByteArray::number(server.port) +
+                                    ":senvora:clinic:right\n" + ofThisServer + "right\n" +
+                                    allServers);
 }
 
 void TestServerPanel::everyMessageIsShownWhole_data()
