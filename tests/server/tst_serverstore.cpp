@@ -46,7 +46,7 @@ class TestServerStore : public QObject
     void workstationsRacingOverTheSameSubjects();
     void aRaceLostAtTheServerGetsTheDuplicateMessage();
     void aSubjectEnrolledElsewhereIsTestedHere();
-    void theServerGoingAwayIsReportedAndOvercome();
+    void theServerEndingAnIdleConnectionIsOvercome();
     void theServerStoppedAndStartedAgain();
     void aSessionEndedInTheMiddleOfASaveWritesNothing();
     void eachActionTellsAStoppedServerOnce_data();
@@ -532,9 +532,10 @@ void TestServerStore::aSubjectEnrolledElsewhereIsTestedHere()
              Questionnaires::standard().score(answers.split(QString(), Qt::SkipEmptyParts)));
 }
 
-// The connection is cut under the running program (as a server restart or a network cut
-// does): the next action is refused with a message and writes nothing; the one after it works.
-void TestServerStore::theServerGoingAwayIsReportedAndOvercome()
+// The server ends the window's idle connection (as a standby promoted in place of a lost primary
+// leaves it, or an administrator ending every session): once it is gone, the next action finds it
+// over, connects anew and works, whole; the workstation carries on untouched.
+void TestServerStore::theServerEndingAnIdleConnectionIsOvercome()
 {
     if (!TestServerDatabase::wanted())
         QSKIP(onClusterOnly);
@@ -547,23 +548,24 @@ void TestServerStore::theServerGoingAwayIsReportedAndOvercome()
         QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE "
                        "datname = '%1' AND pid <> pg_backend_pid()")
             .arg(database)));
+    const auto sessionsLeft = [&database] {
+        ServerStore::Connection watcher;
+        QSqlQuery query(watcher.db());
+        return query.exec(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                         "datname = '%1' AND pid <> pg_backend_pid()")
+                              .arg(database)) &&
+                       query.next()
+                   ? query.value(0).toInt()
+                   : -1;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(sessionsLeft(), 0, 10000);
     QString refusal;
-    QVERIFY(!ScreenDriver::enrol(window, {.code = QStringLiteral("S2")}, &refusal));
-    QVERIFY2(refusal.contains(QStringLiteral("ممکن نشد")) ||
-                 refusal.contains(QStringLiteral("انجام نشد")),
+    QVERIFY2(ScreenDriver::enrol(window, {.code = QStringLiteral("S2")}, &refusal),
              qPrintable(refusal));
-    // The subject of the interrupted action is in all three tables or in none.
-    QStringList stored;
     for (const char* table : {"IDE", "Answer", "Print1"})
-        stored << Fixture::columnOf(QString::fromLatin1(table), QStringLiteral("S2"),
-                                    QStringLiteral("Code"));
-    QVERIFY2(stored == QStringList(3, QStringLiteral("S2")) || stored == QStringList(3, QString()),
-             qPrintable(stored.join(QLatin1Char(','))));
-    QVERIFY(ScreenDriver::enrol(window, {.code = QStringLiteral("S3")}));
-    for (const char* table : {"IDE", "Answer", "Print1"})
-        QCOMPARE(Fixture::columnOf(QString::fromLatin1(table), QStringLiteral("S3"),
+        QCOMPARE(Fixture::columnOf(QString::fromLatin1(table), QStringLiteral("S2"),
                                    QStringLiteral("Code")),
-                 QStringLiteral("S3"));
+                 QStringLiteral("S2"));
 }
 
 namespace {
