@@ -141,7 +141,9 @@ QString loadIntoServer()
     const QString file = Database::absolutePath(Database::File::Subjects);
     QDir().mkpath(QStringLiteral("Back"));
     QString problem =
-        ServerSnapshot::replace(file, QStringLiteral("Back/server-before.mdbB")).failure.step;
+        ServerSnapshot::replace(file, QStringLiteral("Back/server-before.mdbB"), {},
+                                [](QSqlDatabase&, QSqlDatabase&) { return QString(); })
+            .failure.step;
     Database::closeAll();
     qunsetenv(ServerStore::Variable);
     if (problem.isEmpty() && !QFile::remove(file))
