@@ -156,6 +156,12 @@ void TestPeopleScreen::theFirstAdminIsMadeOnTheScreen()
     // Sign-in is on: the lock watches the input from now on.
     IdleLock::instance().lockNow();
     QTRY_VERIFY(IdleLock::instance().isLocked());
+    auto* lock = findWindow<QWidget>(QStringLiteral("FrmSignIn"));
+    QVERIFY(lock);
+    typeText(lock->findChild<QLineEdit*>(QStringLiteral("TxtPassword")), QStringLiteral("رمز-۱"));
+    click(lock, "CmdSignIn");
+    QTRY_VERIFY(!IdleLock::instance().isLocked());
+    QCOMPARE(AuditTrail::entries(QString()).constLast().action, Accounts::TrailAction::SignIn);
 }
 
 void TestPeopleScreen::anAdminManagesPeopleOnTheScreen()
