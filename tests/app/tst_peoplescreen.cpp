@@ -159,7 +159,11 @@ void TestPeopleScreen::theFirstAdminIsMadeOnTheScreen()
     auto* lock = findWindow<QWidget>(QStringLiteral("FrmSignIn"));
     QVERIFY(lock);
     typeText(lock->findChild<QLineEdit*>(QStringLiteral("TxtPassword")), QStringLiteral("رمز-۱"));
+    ModalDriver told; // on the server the suite's login owns the tables: the admin is told so
+    if (TestServerDatabase::wanted())
+        told.box();
     click(lock, "CmdSignIn");
+    QTRY_VERIFY(told.done());
     QTRY_VERIFY(!IdleLock::instance().isLocked());
     QCOMPARE(AuditTrail::entries(QString()).constLast().action, Accounts::TrailAction::SignIn);
 }
