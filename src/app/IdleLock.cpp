@@ -1,10 +1,14 @@
 #include "app/IdleLock.h"
 
+#include "actions/Permissions.h"
 #include "app/FrmSignIn.h"
+#include "app/TrailWarning.h"
+#include "data/Accounts.h"
 #include "data/Operator.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 
 namespace {
 
@@ -45,6 +49,30 @@ class Cover : public QWidget
     }
 };
 
+// The windows that show what only some roles may see, by name, with the action they need.
+Permissions::Action* neededFor(const QString& window)
+{
+    using Action = Permissions::Action;
+    static QHash<QString, Action> needs{{QStringLiteral("FrmHistory"), Action::History},
+                                        {QStringLiteral("FrmRegistryTrail"), Action::History},
+                                        {QStringLiteral("FrmGroupPicture"), Action::Statistics},
+                                        {QStringLiteral("FrmkLID"), Action::Score},
+                                        {QStringLiteral("FrmPeople"), Action::People}};
+    const auto found = needs.find(window);
+    return found == needs.end() ? nullptr : &found.value();
+}
+
+// After a switch, the windows the person now signed in may not see are closed (a test under way
+// and the windows every role may see stay).
+void closeWhatIsNotAllowed()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Permissions::Action* needed = neededFor(window->objectName());
+        if (needed && window->isVisible() && Permissions::check(*needed))
+            window->close();
+    }
+}
+
 } // namespace
 
 IdleLock& IdleLock::instance()
@@ -68,6 +96,13 @@ void IdleLock::start(int milliseconds)
     idle_.setInterval(milliseconds);
     qApp->installEventFilter(this);
     idle_.start();
+}
+
+void IdleLock::startAsStored()
+{
+    int minutes = Accounts::DefaultIdleLockMinutes;
+    Accounts::idleLockMinutes(&minutes); // unread: the default
+    start(minutes * 60 * 1000);
 }
 
 void IdleLock::stop()
@@ -112,8 +147,10 @@ void IdleLock::lockNow()
 
 void IdleLock::unlock()
 {
+    closeWhatIsNotAllowed();
     for (const QPointer<QWidget>& cover : std::as_const(covers_))
         delete cover.data();
     covers_.clear();
     idle_.start();
+    TrailWarning::tellAdminOnce(QApplication::activeWindow());
 }

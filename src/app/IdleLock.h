@@ -19,6 +19,8 @@ class IdleLock : public QObject
     static IdleLock& instance();
     // Starts watching the input; 0: never lock.
     void start(int milliseconds);
+    // Starts with the minutes the admin stored (the default when they cannot be read).
+    void startAsStored();
     void stop();
     // Locks at once (the idle time ran out).
     void lockNow();

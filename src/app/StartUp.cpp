@@ -4,6 +4,7 @@
 #include "app/FrmSignIn.h"
 #include "app/IdleLock.h"
 #include "app/SingleInstance.h"
+#include "app/TrailWarning.h"
 #include "backup/AutoBackup.h"
 #include "data/Accounts.h"
 #include "ui/DataFailureBox.h"
@@ -21,14 +22,15 @@ Frm1* openMainWindow()
 
 namespace {
 
-// The main window once someone signed in, and the lock after the idle time the admin set.
+// The main window once someone signed in, the lock after the idle time the admin set and, to an
+// admin, the notice of a login that could rewrite the trail.
 void openSignedIn()
 {
-    if (!openMainWindow())
+    Frm1* window = openMainWindow();
+    if (!window)
         return;
-    int minutes = Accounts::DefaultIdleLockMinutes;
-    Accounts::idleLockMinutes(&minutes); // unread: the default
-    IdleLock::instance().start(minutes * 60 * 1000);
+    IdleLock::instance().startAsStored();
+    TrailWarning::tellAdminOnce(window);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/UserCommand.h"
 
 #include "app/ExportCommand.h"
+#include "app/PeopleWords.h"
 #include "data/Accounts.h"
 #include "data/ProgramPaths.h"
 #include "data/Store.h"
@@ -85,16 +86,6 @@ bool ownsProgramFolder()
     return QFileInfo(ProgramPaths::folder()).ownerId() == geteuid();
 }
 
-QString refusedWords(const Failure& failure)
-{
-    if (failure.step == Accounts::NameStep)
-        return QStringLiteral(
-            "نام کاربر خالی است یا نویسه‌ی تهی دارد.");
-    if (failure.step == Accounts::TakenStep)
-        return QStringLiteral("کاربری با نام «%1» هست.").arg(failure.detail);
-    return QStringLiteral("نخستین کاربر باید مدیر (admin) باشد.");
-}
-
 QString englishOf(const Failure& failure)
 {
     if (failure.step == Accounts::NameStep)
@@ -118,7 +109,7 @@ int run(const Options& options)
                           .arg(options.role),
                       2);
     if (options.name.trimmed().isEmpty())
-        return refuse(refusedWords(Failure::of(Failure::Kind::Refused, Accounts::NameStep)),
+        return refuse(PeopleWords::refused(Failure::of(Failure::Kind::Refused, Accounts::NameStep)),
                       englishOf(Failure::of(Failure::Kind::Refused, Accounts::NameStep)), 2);
     if (!ownsProgramFolder())
         return refuse(
@@ -137,7 +128,7 @@ int run(const Options& options)
                       2);
     if (const Failure failed = Accounts::add(options.name, *role, *password)) {
         if (failed.kind == Failure::Kind::Refused)
-            return refuse(refusedWords(failed), englishOf(failed), 2);
+            return refuse(PeopleWords::refused(failed), englishOf(failed), 2);
         return refuse(FailureText::words(QStringLiteral("کاربر افزوده نشد."), failed),
                       QStringLiteral("the account was not made"), 1);
     }

@@ -1,10 +1,12 @@
 #include "app/WindowFlow.h"
 
+#include "actions/Permissions.h"
 #include "app/Frm1.h"
 #include "appearance/Frmskin.h"
 #include "backup/exitpro.h"
 #include "history/FrmHistory.h"
 #include "questionnaire/Questionnaires.h"
+#include "ui/FailureText.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WindowRequests.h"
 
@@ -55,6 +57,11 @@ QWidget* openMainWindow()
 
 void showSubjectHistory(const QString& code, const QString& scaleId, QWidget* parent)
 {
+    // Every way to a subject's history comes here: a role without it is told and sees nothing.
+    if (const Failure refused = Permissions::check(Permissions::Action::History)) {
+        FailureText::show(QStringLiteral("سابقه آزمودنی باز نشد."), refused);
+        return;
+    }
     const Questionnaire* scale = Questionnaires::byId(scaleId);
     ShowSubjectHistory(parent, scale ? *scale : Questionnaires::standard(), code);
 }

@@ -1,5 +1,6 @@
 #include "appearance/SettingsMenu.h"
 
+#include "app/FrmPeople.h"
 #include "appearance/ClinicPanel.h"
 #include "appearance/PanelButton.h"
 #include "appearance/ThemePanel.h"
@@ -19,6 +20,7 @@ SettingsMenu::SettingsMenu(QWidget* mainWindow) : QFrame(mainWindow)
     panelButton(this, QStringLiteral("Command69"), QStringLiteral("خروج"),
                 twipsRect(480, 1500, 1185, 435), [this] { Command69_Click(); });
     buildAddedRow(mainWindow);
+    buildPeopleButton();
     Accessible::describeChildren(
         this,
         {{"Command68", QString(),
@@ -63,9 +65,28 @@ void SettingsMenu::buildAddedRow(QWidget* mainWindow)
     added_->hide();
 }
 
+// The people screen's entry, on a line of its own under the added row: offered to an admin, and
+// to anyone while no account exists (to make the first admin).
+void SettingsMenu::buildPeopleButton()
+{
+    const QRect row = added_->geometry();
+    added_->setGeometry(row.adjusted(0, 0, 0, twipsRect(0, 0, 0, 585).height()));
+    people_ = panelButton(added_, QStringLiteral("CmdPeople"), QStringLiteral("کاربران"),
+                          twipsRect(60, 645, 2055, 525), [this] {
+                              emit panelsHideRequested();
+                              FrmPeople::open(this);
+                          });
+    Accessible::describe(
+        people_, QStringLiteral("کاربران و نقش‌ها"),
+        QStringLiteral(
+            "کاربران، نقش‌ها، گذرواژه‌ها و زمان قفل را "
+            "مدیریت می‌کند"));
+}
+
 void SettingsMenu::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
+    people_->setVisible(FrmPeople::offered());
     added_->show();
     added_->raise();
 }

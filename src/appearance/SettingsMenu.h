@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+class QAbstractButton;
+
 // Panel Frame8 of the main window: the settings menu, which asks for the theme panel, the
 // clinic panel, the text size panel or the server panel beside itself. Each request starts from
 // a main window with no panel open; the menu then shows itself again before the chosen panel
@@ -33,7 +35,9 @@ class SettingsMenu : public QFrame
     void Command67_Click();
     void Command69_Click();
     void buildAddedRow(QWidget* mainWindow);
+    void buildPeopleButton();
     void reopenBeside();
 
     QFrame* added_ = nullptr; // the row of added entries below the menu
+    QAbstractButton* people_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "data/AuditTrail.h"
 #include "data/DataFailure.h"
 #include "data/Database.h"
+#include "data/Dialect.h"
 #include "data/Operator.h"
 #include "data/SqlText.h"
 #include "data/Transaction.h"
@@ -14,6 +15,8 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 
 namespace Accounts {
 
@@ -70,15 +73,6 @@ const QString& decoy()
     return hash;
 }
 
-QSqlQuery prepared(QSqlDatabase& db, const QString& statement, const QVariantList& values)
-{
-    QSqlQuery query(db);
-    query.prepare(statement);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query;
-}
-
 bool nameUsable(const QString& name)
 {
     return !name.isEmpty() && !name.contains(QChar(0));
@@ -91,17 +85,18 @@ struct Stored
     QString hash;
     int failures = 0;
     QDateTime next;
+    bool active = true;
 };
 
 // The account of name, read on db; false (and detail set) when reading failed.
 bool read(QSqlDatabase& db, const QString& name, Stored* into, Failure* detail)
 {
-    QSqlQuery query = prepared(
+    QSqlQuery query = SqlText::prepared(
         db,
-        SqlText::Select{
-            {SqlText::quotedList({"Role", "PasswordHash", "FailedAttempts", "NextAttempt"})},
-            SqlText::quoted(Table),
-            {SqlText::quoted(QStringLiteral("Name")) + QStringLiteral(" = ?")}}
+        SqlText::Select{{SqlText::quotedList(
+                            {"Role", "PasswordHash", "FailedAttempts", "NextAttempt", "Active"})},
+                        SqlText::quoted(Table),
+                        {SqlText::quoted(QStringLiteral("Name")) + QStringLiteral(" = ?")}}
             .text(),
         {name});
     if (!query.exec()) {
@@ -116,6 +111,7 @@ bool read(QSqlDatabase& db, const QString& name, Stored* into, Failure* detail)
     into->hash = query.value(1).toString();
     into->failures = query.value(2).toInt();
     into->next = QDateTime::fromString(query.value(3).toString(), Qt::ISODate);
+    into->active = query.value(4).toInt() != 0;
     return true;
 }
 
@@ -137,7 +133,7 @@ bool recordAttempt(const QString& name, int failures, const QDateTime& next, Fai
 {
     Transaction transaction(store());
     QSqlDatabase db = Database::connection(store());
-    QSqlQuery update = prepared(
+    QSqlQuery update = SqlText::prepared(
         db,
         SqlText::update(Table, {QStringLiteral("FailedAttempts"), QStringLiteral("NextAttempt")},
                         SqlText::quoted(QStringLiteral("Name")) + QStringLiteral(" = ?")),
@@ -156,22 +152,90 @@ bool recordAttempt(const QString& name, int failures, const QDateTime& next, Fai
     return false;
 }
 
-// One row of the trail on the subject store, in a transaction of its own.
-Failure trail(const QString& action, const QString& field, const QString& before,
-              const QString& after)
+// One change of the accounts' store with its row of the trail, all of it or nothing: on a server
+// both are one transaction; with the files, the trail's transaction is open beside the
+// accounts' and a trail row not written rolls the change back. The write runs first, once the
+// accounts are held from other writers, and fills in the trail's change (its old value read
+// under that hold); a refusal it returns is given back as it is, any other failure as the
+// accounts' store not written.
+using Write = std::function<Failure(QSqlDatabase&, AuditTrail::Change*)>;
+Failure writeTrailed(const QString& action, const Write& write)
 {
     Failure problem;
     {
-        Transaction transaction(Database::File::Subjects);
-        if (!transaction.isActive())
-            problem = transaction.failure();
-        else if (AuditTrail::append(action, QString(), {{field, before, after}}, &problem) &&
-                 transaction.commit())
-            return Failure::none();
-        else if (!problem)
-            problem = transaction.failure();
+        Transaction accounts(store());
+        std::optional<Transaction> trail;
+        if (store() != Database::File::Subjects)
+            trail.emplace(Database::File::Subjects);
+        QSqlDatabase db = Database::connection(store());
+        const QString lock = SqlDialect::of(store()).writersLock(Table);
+        QSqlQuery locking(db);
+        AuditTrail::Change change;
+        if (!accounts.isActive())
+            problem = accounts.failure();
+        else if (trail && !trail->isActive())
+            problem = trail->failure();
+        else if (!lock.isEmpty() && !locking.exec(lock))
+            problem = DataFailure::ofStatement(locking);
+        else if (!(problem = write(db, &change)) &&
+                 AuditTrail::append(action, QString(), {change}, &problem)) {
+            if (!accounts.commit())
+                problem = accounts.failure();
+            else if (trail && !trail->commit())
+                problem = trail->failure();
+            else
+                return Failure::none();
+        }
     }
+    if (problem.kind == Failure::Kind::Refused)
+        return problem;
     return DataFailure::within(Failure::Kind::Unwritten, WriteStep, problem);
+}
+
+// Runs one statement of a write; its failure when it did not run.
+Failure executed(QSqlQuery query)
+{
+    return query.exec() ? Failure::none() : DataFailure::ofStatement(query);
+}
+
+// The account of name, read inside a write: a refusal when there is none.
+Failure existing(QSqlDatabase& db, const QString& name, Stored* into)
+{
+    Failure detail;
+    if (!read(db, name, into, &detail))
+        return detail;
+    return into->found ? Failure::none() : Failure::of(Failure::Kind::Refused, UnknownStep, name);
+}
+
+// Whether an active admin other than name remains; a refusal when none does.
+Failure anotherAdmin(QSqlDatabase& db, const QString& name)
+{
+    QSqlQuery query = SqlText::prepared(
+        db,
+        SqlText::Select{{QStringLiteral("count(*)")},
+                        SqlText::quoted(Table),
+                        {SqlText::quoted(QStringLiteral("Role")) + QStringLiteral(" = ?"),
+                         SqlText::quoted(QStringLiteral("Active")) + QStringLiteral(" = 1"),
+                         SqlText::quoted(QStringLiteral("Name")) + QStringLiteral(" <> ?")}}
+            .text(),
+        {key(Role::Admin), name});
+    if (!query.exec() || !query.next())
+        return DataFailure::ofStatement(query);
+    return query.value(0).toLongLong() > 0
+               ? Failure::none()
+               : Failure::of(Failure::Kind::Refused, LastAdminStep, name);
+}
+
+// Sets columns of the account of name to values.
+Failure updated(QSqlDatabase& db, const QString& name, const QStringList& columns,
+                QVariantList values)
+{
+    values << name;
+    return executed(SqlText::prepared(
+        db,
+        SqlText::update(Table, columns,
+                        SqlText::quoted(QStringLiteral("Name")) + QStringLiteral(" = ?")),
+        values));
 }
 
 struct Session
@@ -242,41 +306,94 @@ Failure add(const QString& typedName, Role role, const QString& password)
     const QString hash = hashed(password);
     if (hash.isEmpty())
         return Failure::of(Failure::Kind::Unwritten, HashStep);
-    Failure refusal;
-    Failure detail;
-    bool written = false;
-    {
-        Transaction transaction(store());
-        QSqlDatabase db = Database::connection(store());
+    return writeTrailed(TrailAction::AddAccount, [&](QSqlDatabase& db, AuditTrail::Change* change) {
         Stored existing;
         qint64 count = 0;
-        if (!transaction.isActive())
-            detail = transaction.failure();
-        written = transaction.isActive() && read(db, name, &existing, &detail) &&
-                  countAccounts(db, &count, &detail);
-        if (written && existing.found)
-            refusal = Failure::of(Failure::Kind::Refused, TakenStep, name);
-        else if (written && count == 0 && role != Role::Admin)
-            refusal = Failure::of(Failure::Kind::Refused, FirstAdminStep);
-        if (written && !refusal) {
-            QSqlQuery insert = prepared(
-                db,
-                SqlText::insert(Table, {QStringLiteral("Name"), QStringLiteral("Role"),
-                                        QStringLiteral("PasswordHash"), QStringLiteral("Created")}),
-                {name, key(role), hash, moment(QDateTime::currentDateTimeUtc())});
-            written = insert.exec();
-            if (!written)
-                detail = DataFailure::ofStatement(insert);
-        }
-        written = written && !refusal && transaction.commit();
-        if (!written && !refusal && !detail)
-            detail = transaction.failure();
+        Failure detail;
+        if (!read(db, name, &existing, &detail) || !countAccounts(db, &count, &detail))
+            return detail;
+        if (existing.found)
+            return Failure::of(Failure::Kind::Refused, TakenStep, name);
+        if (count == 0 && role != Role::Admin)
+            return Failure::of(Failure::Kind::Refused, FirstAdminStep);
+        *change = {name, QString(), key(role)};
+        return executed(SqlText::prepared(
+            db,
+            SqlText::insert(Table, {QStringLiteral("Name"), QStringLiteral("Role"),
+                                    QStringLiteral("PasswordHash"), QStringLiteral("Created")}),
+            {name, key(role), hash, moment(QDateTime::currentDateTimeUtc())}));
+    });
+}
+
+Failure list(QList<Account>* into)
+{
+    into->clear();
+    QSqlDatabase db = Database::connection(store());
+    QSqlQuery query =
+        SqlText::prepared(db, SqlText::Select{{SqlText::quotedList({"Name", "Role", "Active"})},
+                                              SqlText::quoted(Table),
+                                              {},
+                                              SqlText::quoted(QStringLiteral("Name"))}
+                                  .text());
+    if (!db.isOpen() || !query.exec())
+        return DataFailure::within(Failure::Kind::Unreadable, ReadStep,
+                                   db.isOpen() ? DataFailure::ofStatement(query)
+                                               : Database::lastError(store()));
+    while (query.next()) {
+        const std::optional<Role> role = roleOf(query.value(1).toString());
+        if (role)
+            into->append({query.value(0).toString(), *role, query.value(2).toInt() != 0});
     }
-    if (refusal)
-        return refusal;
-    if (!written)
-        return DataFailure::within(Failure::Kind::Unwritten, WriteStep, detail);
-    return trail(TrailAction::AddAccount, name, QString(), key(role));
+    return Failure::none();
+}
+
+Failure setRole(const QString& name, Role role)
+{
+    return writeTrailed(TrailAction::ChangeRole, [&](QSqlDatabase& db, AuditTrail::Change* change) {
+        Stored account;
+        if (Failure problem = existing(db, name, &account))
+            return problem;
+        if (account.role == Role::Admin && account.active && role != Role::Admin) {
+            if (Failure problem = anotherAdmin(db, name))
+                return problem;
+        }
+        *change = {name, key(account.role), key(role)};
+        return updated(db, name, {QStringLiteral("Role")}, {key(role)});
+    });
+}
+
+Failure setActive(const QString& name, bool active)
+{
+    return writeTrailed(
+        TrailAction::ChangeState, [&](QSqlDatabase& db, AuditTrail::Change* change) {
+            Stored account;
+            if (Failure problem = existing(db, name, &account))
+                return problem;
+            if (account.role == Role::Admin && account.active && !active) {
+                if (Failure problem = anotherAdmin(db, name))
+                    return problem;
+            }
+            *change = {name, account.active ? StateOn : StateOff, active ? StateOn : StateOff};
+            return updated(db, name, {QStringLiteral("Active")}, {active ? 1 : 0});
+        });
+}
+
+Failure setPassword(const QString& name, const QString& password)
+{
+    const QString hash = hashed(password);
+    if (hash.isEmpty())
+        return Failure::of(Failure::Kind::Unwritten, HashStep);
+    return writeTrailed(
+        TrailAction::ResetPassword, [&](QSqlDatabase& db, AuditTrail::Change* change) {
+            Stored account;
+            if (Failure problem = existing(db, name, &account))
+                return problem;
+            *change = {name, QString(), QString()};
+            return updated(db, name,
+                           {QStringLiteral("PasswordHash"), QStringLiteral("FailedAttempts"),
+                            QStringLiteral("NextAttempt")},
+                           {hash, 0, QStringLiteral("")});
+        });
 }
 
 qint64 waitAfter(int failures)
@@ -301,7 +418,7 @@ Attempt check(const QString& typedName, const QString& password, const QDateTime
                                               detail ? detail : Database::lastError(store()));
         return attempt;
     }
-    if (!account.found) {
+    if (!account.found || !account.active) {
         matches(decoy(), password); // as long as a known name takes
         attempt.result = Attempt::Result::Wrong;
         return attempt;
@@ -339,8 +456,11 @@ Attempt signIn(const QString& typedName, const QString& password)
     const bool switching = !before.isEmpty() && before != name;
     // The trail's row names the person coming in; a row not written leaves the one before.
     Operator::signIn(name);
-    if (const Failure failure = trail(switching ? TrailAction::Switch : TrailAction::SignIn,
-                                      QStringLiteral("User"), before, name)) {
+    if (const Failure failure = writeTrailed(switching ? TrailAction::Switch : TrailAction::SignIn,
+                                             [&](QSqlDatabase&, AuditTrail::Change* change) {
+                                                 *change = {QStringLiteral("User"), before, name};
+                                                 return Failure::none();
+                                             })) {
         Operator::signIn(before);
         attempt.result = Attempt::Result::Failed;
         attempt.failure = failure;
@@ -388,28 +508,19 @@ Failure idleLockMinutes(int* minutes)
 
 Failure setIdleLockMinutes(int minutes)
 {
-    Failure problem;
-    bool written = false;
-    {
-        Transaction transaction(store());
-        QSqlDatabase db = Database::connection(store());
-        QSqlQuery update = prepared(
+    const int stored = std::max(0, minutes);
+    int before = DefaultIdleLockMinutes;
+    if (const Failure unread = idleLockMinutes(&before))
+        return unread;
+    return writeTrailed(TrailAction::IdleLock, [&](QSqlDatabase& db, AuditTrail::Change* change) {
+        *change = {QStringLiteral("IdleLockMinutes"), QString::number(before),
+                   QString::number(stored)};
+        return executed(SqlText::prepared(
             db,
             QStringLiteral("UPDATE ") + SqlText::quoted(SettingsTable) + QStringLiteral(" SET ") +
                 SqlText::quoted(QStringLiteral("IdleLockMinutes")) + QStringLiteral(" = ?"),
-            {std::max(0, minutes)});
-        written = transaction.isActive() && update.exec();
-        if (!written)
-            problem =
-                transaction.isActive() ? DataFailure::ofStatement(update) : transaction.failure();
-        else if (!transaction.commit()) {
-            written = false;
-            problem = transaction.failure();
-        }
-    }
-    if (written)
-        return Failure::none();
-    return DataFailure::within(Failure::Kind::Unwritten, WriteStep, problem);
+            {stored}));
+    });
 }
 
 } // namespace Accounts

@@ -36,15 +36,25 @@ namespace TrailAction {
 inline const QString SignIn = QStringLiteral("sign-in");
 inline const QString Switch = QStringLiteral("switch-person");
 inline const QString AddAccount = QStringLiteral("add-account");
+inline const QString ChangeRole = QStringLiteral("account-role");        // old role → new role
+inline const QString ChangeState = QStringLiteral("account-state");      // "on" / "off"
+inline const QString ResetPassword = QStringLiteral("account-password"); // no values
+inline const QString IdleLock = QStringLiteral("idle-lock");             // old → new minutes
 } // namespace TrailAction
 
 // Fixed steps of the refusals.
-inline const QString NameStep = QStringLiteral("account-name");        // Refused: empty or NUL
-inline const QString TakenStep = QStringLiteral("account-taken");      // Refused: name in use
-inline const QString FirstAdminStep = QStringLiteral("account-first"); // Refused: not an admin
-inline const QString WriteStep = QStringLiteral("account-write");      // Unwritten
-inline const QString ReadStep = QStringLiteral("account-read");        // Unreadable
-inline const QString HashStep = QStringLiteral("account-hash");        // Unwritten: no memory
+inline const QString NameStep = QStringLiteral("account-name");            // Refused: empty or NUL
+inline const QString TakenStep = QStringLiteral("account-taken");          // Refused: name in use
+inline const QString FirstAdminStep = QStringLiteral("account-first");     // Refused: not an admin
+inline const QString WriteStep = QStringLiteral("account-write");          // Unwritten
+inline const QString ReadStep = QStringLiteral("account-read");            // Unreadable
+inline const QString HashStep = QStringLiteral("account-hash");            // Unwritten: no memory
+inline const QString UnknownStep = QStringLiteral("account-unknown");      // Refused: no such name
+inline const QString LastAdminStep = QStringLiteral("account-last-admin"); // Refused
+
+// The values of the trail's account-state rows.
+inline const QString StateOn = QStringLiteral("on");
+inline const QString StateOff = QStringLiteral("off");
 
 // Whether any account exists (sign-in is on). Kind::Unreadable when the store was not read.
 Failure any(bool* exists);
@@ -54,13 +64,35 @@ Failure any(bool* exists);
 // an admin (sign-in must start with someone who can manage people). The trail records it.
 Failure add(const QString& name, Role role, const QString& password);
 
+// One account as the people screen lists it.
+struct Account
+{
+    QString name;
+    Role role = Role::Researcher;
+    bool active = true;
+};
+
+// Every account, by name. Kind::Unreadable when the store was not read.
+Failure list(QList<Account>* into);
+
+// Changes an account, each in one transaction with its trail row: all of it or nothing. A name
+// that is no account is refused (UnknownStep); so is a change that would leave no active admin
+// (LastAdminStep): the last active admin is neither demoted nor switched off. An account is
+// never deleted (the trail names it): it is switched off, and then signs in no more. A change
+// applies from the person's next sign-in.
+Failure setRole(const QString& name, Role role);
+Failure setActive(const QString& name, bool active);
+// A new password (kept only as its hash; the trail records that it was reset, not what to); the
+// count of wrong passwords and the wait after them end.
+Failure setPassword(const QString& name, const QString& password);
+
 // What a sign-in attempt came to.
 struct Attempt
 {
     enum class Result
     {
         Accepted,
-        Wrong,   // no such person, or a wrong password (the two are not told apart)
+        Wrong,   // no such person, an account switched off, or a wrong password (not told apart)
         Waiting, // too soon after wrong passwords: waitSeconds to go
         Failed,  // the store failed (failure says why)
     };
@@ -90,6 +122,7 @@ std::optional<Role> signedInRole();
 // The minutes of no input after which the window locks (0: never). 15 until an admin sets it.
 inline constexpr int DefaultIdleLockMinutes = 15;
 Failure idleLockMinutes(int* minutes);
+// Stores the minutes (below 0: 0) with its trail row.
 Failure setIdleLockMinutes(int minutes);
 
 } // namespace Accounts

@@ -128,6 +128,13 @@ bool SqlDialect::uniqueCodes() const
     return isShared();
 }
 
+QString SqlDialect::writersLock(const QString& table) const
+{
+    if (!isShared())
+        return {};
+    return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(SqlText::quoted(table));
+}
+
 QStringList SqlDialect::sessionStatements() const
 {
     if (isShared())

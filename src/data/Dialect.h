@@ -76,6 +76,10 @@ class SqlDialect
     // Whether the subject codes are kept unique by an index (on a server two workstations may
     // enrol one code at once; the server keeps the first).
     bool uniqueCodes() const;
+    // A statement that, run first in a transaction, holds every other writer of table off until
+    // the transaction ends (the server's table lock); empty for the files, whose writer holds the
+    // whole file.
+    QString writersLock(const QString& table) const;
 
     // What each connection is told once it is open: the files' pragmas (untrusted schema code, a
     // bounded wait on a busy file), the server's settings (bounded statements and lock waits).

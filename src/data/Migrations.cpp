@@ -326,6 +326,20 @@ Step accounts()
     return step;
 }
 
+// Version 10: an account is switched off rather than deleted (the trail names its person), so
+// each one carries whether it may still sign in; every account there is stays on. The
+// workstation keeps the notices it gave once (Notices, by key) in its settings file.
+Step accountState()
+{
+    Step step{10, {}, {}, {}, 8};
+    step.settingsFile
+        << QStringLiteral("ALTER TABLE [Accounts] ADD COLUMN [Active] INTEGER NOT NULL DEFAULT 1")
+        << QStringLiteral("CREATE TABLE [Notices] ([Key] TEXT NOT NULL UNIQUE)");
+    step.server << QStringLiteral(
+        "ALTER TABLE \"Accounts\" ADD COLUMN \"Active\" INTEGER NOT NULL DEFAULT 1");
+    return step;
+}
+
 // Version 4 on a server: the clinic's row starts with the name and address this workstation
 // keeps in its own settings file (empty without one), so that the first workstation moved onto a
 // server goes on showing its clinic. The server stores no NUL character.
@@ -438,9 +452,9 @@ QStringList movedAdministrations(const QString& source, const QString& id)
 
 const QList<Step>& steps()
 {
-    static const QList<Step> all{firstLayout(),  history(),         textSize(),
-                                 sharedClinic(), rowOrderIndexes(), installedScales(),
-                                 scalesAsData(), chainedTrail(),    accounts()};
+    static const QList<Step> all{
+        firstLayout(),     history(),      textSize(),     sharedClinic(), rowOrderIndexes(),
+        installedScales(), scalesAsData(), chainedTrail(), accounts(),     accountState()};
     return all;
 }
 

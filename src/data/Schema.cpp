@@ -20,18 +20,24 @@ QList<TableSchema> settingsTables()
             {QStringLiteral("Accounts"),
              {QStringLiteral("Name"), QStringLiteral("Role"), QStringLiteral("PasswordHash"),
               QStringLiteral("Created"), QStringLiteral("FailedAttempts"),
-              QStringLiteral("NextAttempt")},
+              QStringLiteral("NextAttempt"), QStringLiteral("Active")},
              true,
              {{QStringLiteral("Name"), QStringLiteral("TEXT NOT NULL UNIQUE")},
               {QStringLiteral("Role"), QStringLiteral("TEXT NOT NULL")},
               {QStringLiteral("PasswordHash"), QStringLiteral("TEXT NOT NULL")},
               {QStringLiteral("Created"), QStringLiteral("TEXT NOT NULL")},
               {QStringLiteral("FailedAttempts"), QStringLiteral("INTEGER NOT NULL DEFAULT 0")},
-              {QStringLiteral("NextAttempt"), QStringLiteral("TEXT NOT NULL DEFAULT ''")}}},
+              {QStringLiteral("NextAttempt"), QStringLiteral("TEXT NOT NULL DEFAULT ''")},
+              {QStringLiteral("Active"), QStringLiteral("INTEGER NOT NULL DEFAULT 1")}}},
             {QStringLiteral("SignIn"),
              {QStringLiteral("IdleLockMinutes")},
              false,
-             {{QStringLiteral("IdleLockMinutes"), QStringLiteral("INTEGER NOT NULL")}}}};
+             {{QStringLiteral("IdleLockMinutes"), QStringLiteral("INTEGER NOT NULL")}}},
+            // The notices this workstation gave once (data/TrailNotice).
+            {QStringLiteral("Notices"),
+             {QStringLiteral("Key")},
+             false,
+             {{QStringLiteral("Key"), QStringLiteral("TEXT NOT NULL UNIQUE")}}}};
 }
 
 static QStringList answerColumns()

@@ -23,19 +23,10 @@ Failure refusal(const QString& step)
     return Failure::of(Failure::Kind::Refused, step);
 }
 
-QSqlQuery prepared(QSqlDatabase& db, const QString& statement, const QVariantList& values)
-{
-    QSqlQuery query(db);
-    query.prepare(statement);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    return query;
-}
-
 bool run(QSqlDatabase& db, const QString& statement, QString* error,
          const QVariantList& values = {})
 {
-    QSqlQuery query = prepared(db, statement, values);
+    QSqlQuery query = SqlText::prepared(db, statement, values);
     if (query.exec())
         return true;
     *error = query.lastError().text();
@@ -44,7 +35,7 @@ bool run(QSqlDatabase& db, const QString& statement, QString* error,
 
 QStringList firstColumn(QSqlDatabase& db, const QString& statement, const QVariantList& values = {})
 {
-    QSqlQuery query = prepared(db, statement, values);
+    QSqlQuery query = SqlText::prepared(db, statement, values);
     QStringList rows;
     if (query.exec()) {
         while (query.next())

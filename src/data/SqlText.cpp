@@ -54,4 +54,13 @@ QString update(const QString& table, const QStringList& columns, const QString& 
            assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where;
 }
 
+QSqlQuery prepared(QSqlDatabase& db, const QString& statement, const QVariantList& values)
+{
+    QSqlQuery query(db);
+    query.prepare(statement);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    return query;
+}
+
 } // namespace SqlText

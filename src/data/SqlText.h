@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // The one way the store writes an identifier into a statement, and the few shapes of statement it
 // composes. Names (tables, columns) are quoted here; values never enter the text: each stands as
@@ -33,5 +35,8 @@ struct Select
 QString insert(const QString& table, const QStringList& columns, const QString& tail = {});
 // UPDATE table SET column = ?, … WHERE where, the names quoted here.
 QString update(const QString& table, const QStringList& columns, const QString& where);
+
+// A query on db prepared with statement, the values bound to its marks in order; not yet run.
+QSqlQuery prepared(QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
 } // namespace SqlText

@@ -1,5 +1,6 @@
 #include "lookup/FrmCode.h"
 
+#include "actions/Permissions.h"
 #include "appearance/ApplyTheme.h"
 #include "appearance/ThemeBox.h"
 #include "data/ClinicSettings.h"
@@ -226,6 +227,8 @@ void FrmCode::CmdHistory_Click()
 
 void FrmCode::CmdGroupPicture_Click()
 {
+    if (const Failure refused = Permissions::check(Permissions::Action::Statistics))
+        return FailureText::show(QStringLiteral("تصویر گروه باز نشد."), refused);
     const QString chosen = combo3_->currentText();
     ShowGroupPicture(this, scale_, subjectGroups().contains(chosen) ? chosen : QString());
 }
@@ -308,6 +311,8 @@ void FrmCode::blank(QComboBox* combo)
 
 void FrmCode::Command1_Click()
 {
+    if (const Failure refused = Permissions::check(Permissions::Action::Print))
+        return FailureText::show(QStringLiteral("گزارش چاپ نشد."), refused);
     // The clinic as it stands now (on a server another workstation may have changed it); a read
     // that failed has been told, and nothing is printed.
     ClinicSettings& clinic = ClinicSettings::instance();

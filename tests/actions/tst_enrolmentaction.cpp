@@ -26,19 +26,6 @@ class TestEnrolmentAction : public QObject
     void failedWriteLeavesNothingHalfWritten();
 
   private:
-    static EnrolmentStore::NewSubject subject(const QString& code = QStringLiteral("S-1"))
-    {
-        return {.code = code,
-                .firstName = QStringLiteral("مریم"),
-                .lastName = QStringLiteral("کاظمی"),
-                .age = QStringLiteral("72"),
-                .sex = QStringLiteral("زن"),
-                .marital = QStringLiteral("متأهل"),
-                .education = QStringLiteral("دیپلم"),
-                .date = QStringLiteral("1403/02/05"),
-                .time = QStringLiteral("10:15:00"),
-                .group = QStringLiteral("C")};
-    }
     // Rows of the subject tables and of the trail, all together.
     static int storedRows()
     {
@@ -53,7 +40,7 @@ class TestEnrolmentAction : public QObject
 void TestEnrolmentAction::writesTheRowsAndTheTrailTogether()
 {
     TestHome home;
-    const EnrolmentStore::NewSubject s = subject();
+    const EnrolmentStore::NewSubject s = Fixture::newSubject();
     const Enrolment::Outcome outcome = Enrolment::save(s);
     QVERIFY(outcome.saved());
 
@@ -109,7 +96,7 @@ void TestEnrolmentAction::stopsAtTheFirstMissingEntry()
     QFETCH(QStringList, empty);
     QFETCH(int, missing);
     TestHome home;
-    EnrolmentStore::NewSubject s = subject();
+    EnrolmentStore::NewSubject s = Fixture::newSubject();
     if (empty.contains(QStringLiteral("all")))
         s = {};
     const QList<std::pair<const char*, QString*>> fields{{"firstName", &s.firstName},
@@ -155,9 +142,9 @@ void TestEnrolmentAction::refusesACodeAlreadyEnrolled()
     QFETCH(QString, enrolled);
     QFETCH(QString, typed);
     TestHome home;
-    QVERIFY(Enrolment::save(subject(enrolled)).saved());
+    QVERIFY(Enrolment::save(Fixture::newSubject(enrolled)).saved());
     const int before = storedRows();
-    const Enrolment::Outcome outcome = Enrolment::save(subject(typed));
+    const Enrolment::Outcome outcome = Enrolment::save(Fixture::newSubject(typed));
     QCOMPARE(outcome.failure.kind, Failure::Kind::DuplicateCode);
     QCOMPARE(storedRows(), before);
 }
@@ -169,7 +156,7 @@ void TestEnrolmentAction::storeRefusesATakenCodeItself()
     TestHome home;
     Fixture::enrol({.code = QStringLiteral("206")});
     const int before = storedRows();
-    QCOMPARE(EnrolmentStore::enrol(subject(QStringLiteral("۲۰۶"))).kind,
+    QCOMPARE(EnrolmentStore::enrol(Fixture::newSubject(QStringLiteral("۲۰۶"))).kind,
              Failure::Kind::DuplicateCode);
     QCOMPARE(storedRows(), before);
 }
@@ -190,7 +177,7 @@ void TestEnrolmentAction::failedWriteLeavesNothingHalfWritten()
     Fixture::enrol({.code = QStringLiteral("OLD")});
     const int before = storedRows();
     Fixture::refuseWrites(Database::File::Subjects, table, QStringLiteral("INSERT"));
-    const Enrolment::Outcome outcome = Enrolment::save(subject());
+    const Enrolment::Outcome outcome = Enrolment::save(Fixture::newSubject());
     QCOMPARE(outcome.failure.kind, Failure::Kind::Unwritten);
     QCOMPARE(outcome.failure.step, QStringLiteral("enrol"));
     QVERIFY(!StoreWords::reason(outcome.failure).isEmpty());
@@ -198,7 +185,7 @@ void TestEnrolmentAction::failedWriteLeavesNothingHalfWritten()
 
     // Once the store takes writes again, the same subject is enrolled, once.
     Fixture::allowWrites(Database::File::Subjects, table);
-    QVERIFY(Enrolment::save(subject()).saved());
+    QVERIFY(Enrolment::save(Fixture::newSubject()).saved());
     QCOMPARE(Fixture::columnOf(QStringLiteral("IDE"), QStringLiteral("S-1"), QStringLiteral("Sen")),
              QStringLiteral("72"));
 }

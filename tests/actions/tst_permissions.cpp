@@ -31,26 +31,12 @@ namespace {
 
 using Role = Accounts::Role;
 
-EnrolmentStore::NewSubject subject()
-{
-    return {.code = QStringLiteral("P-1"),
-            .firstName = QStringLiteral("مریم"),
-            .lastName = QStringLiteral("کاظمی"),
-            .age = QStringLiteral("72"),
-            .sex = QStringLiteral("زن"),
-            .marital = QStringLiteral("متأهل"),
-            .education = QStringLiteral("دیپلم"),
-            .date = QStringLiteral("1403/02/05"),
-            .time = QStringLiteral("10:15:00"),
-            .group = QStringLiteral("C")};
-}
-
 // Runs the action the way its screen does; returns what it failed with.
 Failure attempt(const QString& action, const QString& folder)
 {
     const Questionnaire& scale = Questionnaires::standard();
     if (action == QLatin1String("enrol"))
-        return Enrolment::save(subject()).failure;
+        return Enrolment::save(Fixture::newSubject(QStringLiteral("P-1"))).failure;
     if (action == QLatin1String("administer"))
         return TestSession::checkStore();
     if (action == QLatin1String("score"))
@@ -122,7 +108,8 @@ void TestPermissions::aRefusedEnrolmentWritesNothing()
     QCOMPARE(Accounts::signIn(QStringLiteral("r"), QStringLiteral("r")).result,
              Accounts::Attempt::Result::Accepted);
     const int trailBefore = Fixture::rowCount(TableName::AuditTrail);
-    QCOMPARE(Enrolment::save(subject()).failure.kind, Failure::Kind::NotAllowed);
+    QCOMPARE(Enrolment::save(Fixture::newSubject(QStringLiteral("P-1"))).failure.kind,
+             Failure::Kind::NotAllowed);
     QCOMPARE(Fixture::rowCount(TableName::Subjects), 0);
     QCOMPARE(Fixture::rowCount(TableName::Answers), 0);
     QCOMPARE(Fixture::rowCount(TableName::AuditTrail), trailBefore);
@@ -131,7 +118,8 @@ void TestPermissions::aRefusedEnrolmentWritesNothing()
 void TestPermissions::withNoOneSignedInEverythingIsAllowed()
 {
     TestHome home;
-    QVERIFY(Enrolment::save(subject()).saved()); // no account at all
+    QVERIFY(
+        Enrolment::save(Fixture::newSubject(QStringLiteral("P-1"))).saved()); // no account at all
     QVERIFY(!Accounts::add(QStringLiteral("admin"), Role::Admin, QStringLiteral("a")));
     // Accounts exist, no one signed in: the program folder's owner at the command line.
     QVERIFY(!Export(Questionnaires::standard()).run(home.file(QStringLiteral("all.csv")), {}));

@@ -154,7 +154,12 @@ void TestSignIn::theIdleLockCoversTheWindowsAndAnotherPersonMaySwitch()
     QVERIFY(cover && cover->isVisible());
     QCOMPARE(cover->geometry(), main->rect());
 
+    // On the server the suite's login owns the tables: the admin is told so once.
+    ModalDriver told;
+    if (TestServerDatabase::wanted())
+        told.box();
     signIn(lock, QStringLiteral("admin"), QStringLiteral("مدیر-۱"));
+    QTRY_VERIFY(told.done());
     QTRY_VERIFY(!findWindow<FrmSignIn>());
     QTRY_VERIFY(!main->findChild<QWidget*>(QStringLiteral("IdleCover")));
     QVERIFY(main->isVisible());
@@ -172,7 +177,11 @@ void TestSignIn::theLockComesByItselfAfterTheIdleTime()
     accounts();
     QVERIFY(!Store::verify()); // as main() does first
     QVERIFY(StartUp::begin());
+    ModalDriver told; // on the server, as above
+    if (TestServerDatabase::wanted())
+        told.box();
     signIn(findWindow<FrmSignIn>(), QStringLiteral("admin"), QStringLiteral("مدیر-۱"));
+    QTRY_VERIFY(told.done());
     QTRY_VERIFY(findWindow<Frm1>());
     waitForTheDaysSnapshot(home);
     QVERIFY(!IdleLock::instance().isLocked());

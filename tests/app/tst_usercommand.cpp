@@ -137,8 +137,8 @@ void TestUserCommand::aKillLeavesNoHalfMadeAccount()
         QVERIFY(pid > 0);
         program.write("secret\n");
         program.closeWriteChannel();
-        QTest::qWait(int(QRandomGenerator::global()->bounded(40, 400)));
-        if (program.state() != QProcess::NotRunning)
+        // Killed at a moment drawn at random, unless it has ended by then.
+        if (!program.waitForFinished(int(QRandomGenerator::global()->bounded(40, 400))))
             ::kill(pid, SIGKILL);
         program.waitForFinished(10000);
         if (program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0)

@@ -181,8 +181,10 @@ void TestMigrations::earlierFilesOpenAtTheLatestVersion_data()
         QStringLiteral("CREATE TABLE [Accounts] ([ID] INTEGER PRIMARY KEY AUTOINCREMENT, [Name] "
                        "TEXT NOT NULL UNIQUE, [Role] TEXT NOT NULL, [PasswordHash] TEXT NOT NULL, "
                        "[Created] TEXT NOT NULL, [FailedAttempts] INTEGER NOT NULL DEFAULT 0, "
-                       "[NextAttempt] TEXT NOT NULL DEFAULT '')"),
-        QStringLiteral("CREATE TABLE [SignIn] ([IdleLockMinutes] INTEGER NOT NULL)")};
+                       "[NextAttempt] TEXT NOT NULL DEFAULT '', [Active] INTEGER NOT NULL "
+                       "DEFAULT 1)"),
+        QStringLiteral("CREATE TABLE [SignIn] ([IdleLockMinutes] INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE [Notices] ([Key] TEXT NOT NULL UNIQUE)")};
     QTest::newRow("today's, without a version")
         << todaysSubjectTables() << themeWithSize + people << 0 << false << false;
     QTest::newRow("the first layout, numbered 1")

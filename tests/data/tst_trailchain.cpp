@@ -55,23 +55,10 @@ class TestTrailChain : public QObject
     void theWorkstationLoginCannotRewriteTheTrail();
 
   private:
-    static EnrolmentStore::NewSubject subject(const QString& code)
-    {
-        return {.code = code,
-                .firstName = QStringLiteral("مریم"),
-                .lastName = QStringLiteral("کاظمی"),
-                .age = QStringLiteral("72"),
-                .sex = QStringLiteral("زن"),
-                .marital = QStringLiteral("متأهل"),
-                .education = QStringLiteral("دیپلم"),
-                .date = QStringLiteral("1403/02/05"),
-                .time = QStringLiteral("10:15:00"),
-                .group = QStringLiteral("C")};
-    }
     static void enrol(const QStringList& codes)
     {
         for (const QString& code : codes)
-            QVERIFY(Enrolment::save(subject(code)).saved());
+            QVERIFY(Enrolment::save(Fixture::newSubject(code)).saved());
     }
     static qint64 trailId(int nth) // the nth row's ID, oldest first (1-based)
     {
@@ -540,41 +527,14 @@ void TestTrailChain::theWorkstationLoginCannotRewriteTheTrail()
 {
     if (!TestServerDatabase::wanted())
         QSKIP("logins are a server's");
-    const QString login =
-        QStringLiteral("senvora_ws_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    QVERIFY(TestServerDatabase::administer(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login)));
+    TestHome home;
+    enrol({QStringLiteral("G1")});
+    QVERIFY(AuditTrail::rewritable()); // the owner could
+    const QString backupFile = home.file(QStringLiteral("g.mdbB"));
+    QCOMPARE(backUp(backupFile), QString());
     {
-        TestHome home;
-        enrol({QStringLiteral("G1")});
-        QVERIFY(AuditTrail::rewritable()); // the owner could
-        const QString backupFile = home.file(QStringLiteral("g.mdbB"));
-        QCOMPARE(backUp(backupFile), QString());
-        const QString database = Database::connection(Database::File::Subjects).databaseName();
-        for (const QString& grant :
-             {QStringLiteral("REVOKE ALL ON DATABASE %2 FROM PUBLIC"),
-              QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %2 TO %1"),
-              QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
-              QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
-              QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"IDE\", \"Answer\", "
-                             "\"Print1\", \"ScaleAdministration\", \"ScaleAnswer\", \"Scale\", "
-                             "\"Clinic\" TO %1"),
-              QStringLiteral("GRANT SELECT ON \"Administration\" TO %1"),
-              QStringLiteral("GRANT SELECT, INSERT ON \"AuditTrail\" TO %1"),
-              QStringLiteral("GRANT SELECT ON \"SenvoraSchema\" TO %1"),
-              QStringLiteral(
-                  "GRANT USAGE, SELECT, UPDATE ON SEQUENCE \"IDE_ID_seq\", "
-                  "\"Answer_ID_seq\", \"Print1_ID_seq\", \"ScaleAdministration_ID_seq\", "
-                  "\"ScaleAnswer_ID_seq\", \"Scale_ID_seq\", \"Clinic_ID_seq\" TO %1"),
-              QStringLiteral("GRANT USAGE ON SEQUENCE \"AuditTrail_ID_seq\" TO %1")})
-            editOutside(QString(grant)
-                            .replace(QLatin1String("%1"), login)
-                            .replace(QLatin1String("%2"), database));
-        const QByteArray owner = qgetenv(ServerStore::Variable);
-        QUrl uri(QString::fromUtf8(owner));
-        uri.setUserName(login);
-        Database::closeAll();
-        qputenv(ServerStore::Variable, uri.toString().toUtf8());
-
+        WorkstationLogin workstation;
+        QVERIFY(workstation.ready());
         QVERIFY(!AuditTrail::rewritable());
         for (const QString& rewrite :
              {QStringLiteral("UPDATE \"AuditTrail\" SET \"User\" = 'dr_mallory'"),
@@ -596,10 +556,7 @@ void TestTrailChain::theWorkstationLoginCannotRewriteTheTrail()
         QCOMPARE(Fixture::rowCount(TableName::Subjects), 1);
         QVERIFY(!AuditTrail::entries(QStringLiteral("G2")).isEmpty());
         verifyWhole();
-        Database::closeAll();
-        qputenv(ServerStore::Variable, owner);
     }
-    QVERIFY(TestServerDatabase::administer(QStringLiteral("DROP ROLE %1").arg(login)));
 }
 
 QTEST_MAIN(TestTrailChain)

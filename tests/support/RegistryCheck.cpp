@@ -1,6 +1,7 @@
 #include "support/RegistryCheck.h"
 
 #include "data/Dialect.h"
+#include "data/SqlText.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,10 +29,7 @@ QString joinedAnswers(const QString& alias)
 
 QStringList column(QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    QSqlQuery query = SqlText::prepared(db, sql, values);
     QStringList rows;
     if (query.exec()) {
         while (query.next())

@@ -62,6 +62,55 @@ bool TestServerDatabase::administer(const QString& statement)
     return ok;
 }
 
+WorkstationLogin::WorkstationLogin()
+    : login_(QStringLiteral("senvora_ws_") + QUuid::createUuid().toString(QUuid::Id128).left(12)),
+      owner_(qgetenv(ServerStore::Variable))
+{
+    if (!TestServerDatabase::administer(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login_)))
+        return;
+    QSqlDatabase db = Database::connection(Database::File::Subjects);
+    const QString database = db.databaseName();
+    // README's grants, word for word.
+    const QStringList grants{
+        QStringLiteral("REVOKE ALL ON DATABASE %2 FROM PUBLIC"),
+        QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %2 TO %1"),
+        QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
+        QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"IDE\", \"Answer\", \"Print1\", "
+                       "\"ScaleAdministration\", \"ScaleAnswer\", \"Scale\", \"Clinic\" TO %1"),
+        QStringLiteral("GRANT SELECT ON \"Administration\" TO %1"),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE ON \"Accounts\", \"SignIn\" TO %1"),
+        QStringLiteral("GRANT SELECT, INSERT ON \"AuditTrail\" TO %1"),
+        QStringLiteral("GRANT SELECT ON \"SenvoraSchema\" TO %1"),
+        QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE \"IDE_ID_seq\", \"Answer_ID_seq\", "
+                       "\"Print1_ID_seq\", \"ScaleAdministration_ID_seq\", \"ScaleAnswer_ID_seq\", "
+                       "\"Scale_ID_seq\", \"Clinic_ID_seq\", \"Accounts_ID_seq\" TO %1"),
+        QStringLiteral("GRANT USAGE ON SEQUENCE \"AuditTrail_ID_seq\" TO %1")};
+    for (const QString& grant : grants) {
+        QSqlQuery query(db);
+        if (!query.exec(QString(grant)
+                            .replace(QLatin1String("%1"), login_)
+                            .replace(QLatin1String("%2"), database))) {
+            qWarning("%s: %s", qPrintable(grant), qPrintable(query.lastError().text()));
+            return;
+        }
+    }
+    QUrl uri(QString::fromUtf8(owner_));
+    uri.setUserName(login_);
+    Database::closeAll();
+    qputenv(ServerStore::Variable, uri.toString().toUtf8());
+    ready_ = true;
+}
+
+WorkstationLogin::~WorkstationLogin()
+{
+    Database::closeAll();
+    qputenv(ServerStore::Variable, owner_);
+    QSqlQuery(Database::connection(Database::File::Subjects))
+        .exec(QStringLiteral("DROP OWNED BY %1").arg(login_));
+    TestServerDatabase::administer(QStringLiteral("DROP ROLE IF EXISTS %1").arg(login_));
+}
+
 TestServerDatabase::TestServerDatabase()
     : name_(QStringLiteral("senvora_test_") + QUuid::createUuid().toString(QUuid::Id128).left(16)),
       previous_(qgetenv(ServerStore::Variable))
@@ -274,6 +323,20 @@ QString columnOf(const QString& table, const QString& code, const QString& colum
                                    Database::rowKey(Database::File::Subjects)),
                           {code});
     return query.next() ? query.value(0).toString() : QString();
+}
+
+EnrolmentStore::NewSubject newSubject(const QString& code)
+{
+    return {.code = code,
+            .firstName = QStringLiteral("مریم"),
+            .lastName = QStringLiteral("کاظمی"),
+            .age = QStringLiteral("72"),
+            .sex = QStringLiteral("زن"),
+            .marital = QStringLiteral("متأهل"),
+            .education = QStringLiteral("دیپلم"),
+            .date = QStringLiteral("1403/02/05"),
+            .time = QStringLiteral("10:15:00"),
+            .group = QStringLiteral("C")};
 }
 
 QString answerOf(const QString& code, int item)

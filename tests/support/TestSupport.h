@@ -4,6 +4,7 @@
 // boxes and dialogs as a user would, and seeding subjects straight into the database.
 
 #include "data/Database.h"
+#include "data/EnrolmentStore.h"
 
 #include <QApplication>
 #include <QImage>
@@ -39,6 +40,27 @@ class TestServerDatabase
   private:
     QString name_;
     QByteArray previous_;
+};
+
+// README's workstations' login on the run's server database, whose tables the suite's own login
+// owns as README's owner login does: a login made with README's grants, and the subject store
+// switched to it for the life of the object; then back to the owner's login, the grants taken
+// back and the login dropped. Only in a run against the server, inside a TestHome.
+class WorkstationLogin
+{
+  public:
+    WorkstationLogin();
+    ~WorkstationLogin();
+    WorkstationLogin(const WorkstationLogin&) = delete;
+    WorkstationLogin& operator=(const WorkstationLogin&) = delete;
+    QString name() const { return login_; }
+    // Whether the login was made and granted (a QVERIFY after making it).
+    bool ready() const { return ready_; }
+
+  private:
+    QString login_;
+    QByteArray owner_;
+    bool ready_ = false;
 };
 
 // A fresh, empty program folder made the working folder for the life of the object (and, in
@@ -130,6 +152,8 @@ struct Subject
     QString comment = {};
 };
 void enrol(const Subject& subject);
+// A subject as the enrolment screen hands it to its action: every entry filled.
+EnrolmentStore::NewSubject newSubject(const QString& code = QStringLiteral("S-1"));
 QString answerOf(const QString& code, int item);
 QString columnOf(const QString& table, const QString& code, const QString& column);
 int rowCount(const QString& table);
