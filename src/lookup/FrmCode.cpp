@@ -15,6 +15,7 @@
 #include "ui/FailureText.h"
 #include "ui/Fonts.h"
 #include "ui/HiddenBox.h"
+#include "ui/ScaleChoice.h"
 #include "ui/TimedMessage.h"
 #include "ui/Twips.h"
 #include "ui/WindowRequests.h"
@@ -226,8 +227,11 @@ void FrmCode::CmdHistory_Click()
 
 void FrmCode::CmdGroupPicture_Click()
 {
+    const Questionnaire* scale = chooseScale(this);
+    if (!scale)
+        return;
     const QString chosen = combo3_->currentText();
-    ShowGroupPicture(this, scale_, subjectGroups().contains(chosen) ? chosen : QString());
+    ShowGroupPicture(this, *scale, subjectGroups().contains(chosen) ? chosen : QString());
 }
 
 bool FrmCode::eventFilter(QObject* watched, QEvent* event)
@@ -308,6 +312,10 @@ void FrmCode::blank(QComboBox* combo)
 
 void FrmCode::Command1_Click()
 {
+    // The group's report by the scale chosen, when more than one is switched on.
+    const Questionnaire* scale = chooseScale(this);
+    if (!scale)
+        return;
     // The clinic as it stands now (on a server another workstation may have changed it); a read
     // that failed has been told, and nothing is printed.
     ClinicSettings& clinic = ClinicSettings::instance();
@@ -316,7 +324,7 @@ void FrmCode::Command1_Click()
         return;
     }
     const QString group = combo3_->currentText();
-    PrintResultReport(this, scale_, ResultRows::ofGroup(group), clinic.clinicName(),
+    PrintResultReport(this, *scale, ResultRows::ofGroup(group), clinic.clinicName(),
                       clinic.clinicAddress());
     showFirstResult();
 }
