@@ -2,6 +2,7 @@
 #include "app/Frm1.h"
 #include "data/AuditTrail.h"
 #include "data/ScaleStore.h"
+#include "history/FrmHistory.h"
 #include "questionnaire/Questionnaires.h"
 #include "questionnaire/ScaleDefinition.h"
 #include "scoring/FrmkLID.h"
@@ -108,6 +109,7 @@ class TestScaleJourney : public QObject
     void scoresTheChosenScale();
     void onlyTheBuiltInScaleAsksNothing();
     void scorePrintHistoryAndGroupPicture();
+    void historyScoresEachVersionByItsOwn();
 };
 
 void TestScaleJourney::cleanup()
@@ -394,6 +396,44 @@ void TestScaleJourney::scorePrintHistoryAndGroupPicture()
     QVERIFY2(printedIn(compactText(files[1]), scale->title), qPrintable(compactText(files[1])));
     QCOMPARE(Reports::detailLinesOf(files[2]),
              (QList<QPair<int, QString>>{{1, QStringLiteral("P7")}, {2, QStringLiteral("P8")}}));
+}
+
+// A later version values the same options twice as high: the history scores each administration
+// by the version it was given under, and names that version.
+void TestScaleJourney::historyScoresEachVersionByItsOwn()
+{
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("V1")});
+    const Questionnaire* second = installScale();
+    QVERIFY(second);
+    QVERIFY(give(*second, QStringLiteral("V1"), QStringLiteral("123012301"))); // 16 by version 2
+    Questionnaire third = *second;
+    third.version = QStringLiteral("3");
+    for (QuestionnaireOption& option : third.options)
+        option.value *= 2;
+    for (QuestionnaireBand& band : third.bands) {
+        band.lowest = band.lowest == 0 ? 0 : band.lowest * 2 - 1;
+        band.highest = band.highest * 2;
+    }
+    third.checksum = ScaleDefinition::checksumOf(third);
+    DefinitionProblem refused;
+    QVERIFY(!ScaleStore::install(third, &refused));
+    QVERIFY2(!refused, qPrintable(refused.field));
+    QVERIFY(!ScaleStore::load());
+    const Questionnaire* latest = Questionnaires::byId(scaleId);
+    QCOMPARE(latest->version, QStringLiteral("3"));
+    QVERIFY(give(*latest, QStringLiteral("V1"), QStringLiteral("111111111"), true)); // 2·8 + 4
+
+    FrmHistory screen(*latest);
+    QVERIFY(screen.showSubject(QStringLiteral("V1")));
+    auto* table = child<QTableWidget>(&screen, QStringLiteral("AdministrationTable"));
+    const int last = table->columnCount() - 1;
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row)
+        rows << cell(table, row, last - 2) + QLatin1Char(' ') + cell(table, row, last);
+    QCOMPARE(rows, (QStringList{QStringLiteral("16 2"), QStringLiteral("20 3")}));
+    QVERIFY(screen.reportLines().last().contains(QStringLiteral("نمره 20")));
+    QVERIFY(screen.reportLines().at(1).contains(QStringLiteral("نمره 16")));
 }
 
 QTEST_MAIN(TestScaleJourney)
