@@ -28,17 +28,17 @@ namespace {
 const QString scaleId = QStringLiteral("fourpoint9");
 const QString alertText = QStringLiteral("Ask about item 9 before the subject leaves.");
 
-// Installs the scale from its file, as --add-scale and the scales screen do, and has the
-// registry offer it; null when it was refused.
-const Questionnaire* installScale()
+// Installs a scale from its file, as --add-scale and the scales screen do, and has the registry
+// offer it; null when it was refused.
+const Questionnaire* installScale(const QString& id = scaleId)
 {
     Questionnaire scale;
-    if (ScaleStore::readFile(QStringLiteral(SENVORA_TEST_SCALES "/fourpoint9.json"), &scale))
+    if (ScaleStore::readFile(QStringLiteral(SENVORA_TEST_SCALES "/%1.json").arg(id), &scale))
         return nullptr;
     DefinitionProblem refused;
     if (ScaleStore::install(scale, &refused) || refused || ScaleStore::load())
         return nullptr;
-    return Questionnaires::byId(scaleId);
+    return Questionnaires::byId(id);
 }
 
 // Gives the subject the scale through the test session: answers one character per item, a
@@ -110,6 +110,7 @@ class TestScaleJourney : public QObject
     void onlyTheBuiltInScaleAsksNothing();
     void scorePrintHistoryAndGroupPicture();
     void historyScoresEachVersionByItsOwn();
+    void longScaleScrollsItsAnswerBoxes();
 };
 
 void TestScaleJourney::cleanup()
@@ -266,7 +267,7 @@ void TestScaleJourney::scorePrintHistoryAndGroupPicture()
     QList<qreal> charted;
     int bandLines = 0;
     ModalDriver scoring;
-    scoring.then([&](QWidget* screen) {
+    scoring.then(QStringLiteral("FrmkLID"), [&](QWidget* screen) {
         ModalDriver search;
         search.input(scale->title).input(QStringLiteral("P7")).box();
         click(screen, "Command1");
@@ -278,7 +279,7 @@ void TestScaleJourney::scorePrintHistoryAndGroupPicture()
         click(screen, "Command6");
         QVERIFY(printed.done());
         ModalDriver history;
-        history.then([&](QWidget* historyWindow) {
+        history.then(QStringLiteral("FrmHistory"), [&](QWidget* historyWindow) {
             // Opened for the scale scored: its tab comes first, its table named plainly.
             auto* table = child<QTableWidget>(historyWindow, QStringLiteral("AdministrationTable"));
             QVERIFY(table);
@@ -339,7 +340,7 @@ void TestScaleJourney::scorePrintHistoryAndGroupPicture()
     QStringList bands;
     QStringList tabTexts;
     ModalDriver finder;
-    finder.then([&](QWidget* screen) {
+    finder.then(QStringLiteral("FrmCode"), [&](QWidget* screen) {
         auto* group = child<QComboBox>(screen, QStringLiteral("Combo3"));
         group->setCurrentIndex(group->findText(QStringLiteral("B")));
         // The code finder's history is the built-in scale's first; the second scale has a tab of
@@ -347,7 +348,7 @@ void TestScaleJourney::scorePrintHistoryAndGroupPicture()
         auto* grid = child<QTableView>(screen, QStringLiteral("DataGrid1"));
         grid->setCurrentIndex(grid->model()->index(0, 0));
         ModalDriver history;
-        history.then([&](QWidget* historyWindow) {
+        history.then(QStringLiteral("FrmHistory"), [&](QWidget* historyWindow) {
             auto* tabs = child<QTabWidget>(historyWindow, QStringLiteral("HistoryTabs"));
             for (int tab = 0; tab < tabs->count(); ++tab)
                 tabTexts << tabs->tabText(tab);
@@ -359,17 +360,18 @@ void TestScaleJourney::scorePrintHistoryAndGroupPicture()
         click(screen, "CmdHistory");
         QVERIFY(history.done());
         ModalDriver picture;
-        picture.input(scale->title).then([&](QWidget* pictureWindow) {
-            summary = child<QLabel>(pictureWindow, QStringLiteral("GroupSummary"))->text();
-            auto* table = child<QTableWidget>(pictureWindow, QStringLiteral("BandTable"));
-            for (int row = 0; row < table->rowCount(); ++row)
-                bands << cell(table, row, 0) + QLatin1Char('=') + cell(table, row, 1);
-            ModalDriver printed;
-            printed.box();
-            click(pictureWindow, "GroupPrint");
-            QVERIFY(printed.done());
-            pictureWindow->close();
-        });
+        picture.input(scale->title)
+            .then(QStringLiteral("FrmGroupPicture"), [&](QWidget* pictureWindow) {
+                summary = child<QLabel>(pictureWindow, QStringLiteral("GroupSummary"))->text();
+                auto* table = child<QTableWidget>(pictureWindow, QStringLiteral("BandTable"));
+                for (int row = 0; row < table->rowCount(); ++row)
+                    bands << cell(table, row, 0) + QLatin1Char('=') + cell(table, row, 1);
+                ModalDriver printed;
+                printed.box();
+                click(pictureWindow, "GroupPrint");
+                QVERIFY(printed.done());
+                pictureWindow->close();
+            });
         click(screen, "CmdGroupPicture");
         QVERIFY(picture.done());
         ModalDriver groupReport;
@@ -434,6 +436,36 @@ void TestScaleJourney::historyScoresEachVersionByItsOwn()
     QCOMPARE(rows, (QStringList{QStringLiteral("16 2"), QStringLiteral("20 3")}));
     QVERIFY(screen.reportLines().last().contains(QStringLiteral("نمره 20")));
     QVERIFY(screen.reportLines().at(1).contains(QStringLiteral("نمره 16")));
+}
+
+// Thirty yes/no items, ten of them keyed "no": their boxes scroll in an area of their own, and
+// "yes" throughout scores the twenty keyed "yes". Chosen among three scales.
+void TestScaleJourney::longScaleScrollsItsAnswerBoxes()
+{
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("L1")});
+    QVERIFY(installScale());
+    const Questionnaire* thirty = installScale(QStringLiteral("yesno30"));
+    QVERIFY(thirty);
+    QCOMPARE(Questionnaires::all().size(), 3);
+    QVERIFY(give(*thirty, QStringLiteral("L1"), QString(30, QLatin1Char('1'))));
+    FrmkLID screen;
+    screen.show();
+    ModalDriver driver;
+    driver.input(thirty->title).input(QStringLiteral("L1"));
+    click(&screen, "Command1");
+    QVERIFY(driver.done());
+    QCOMPARE(child<QLineEdit>(&screen, QStringLiteral("Txt6"))->text(), QStringLiteral("20"));
+    QCOMPARE(child<QLabel>(&screen, QStringLiteral("SkinLabel1(2)"))->text(),
+             QStringLiteral("middle"));
+    auto* area = child<QWidget>(&screen, QStringLiteral("AnswerArea"));
+    QVERIFY(area);
+    auto* last = child<QLineEdit>(area, QStringLiteral("Txt3(30)"));
+    QVERIFY(last);
+    QCOMPARE(last->text(), QStringLiteral("1"));
+    // The area stays above the buttons.
+    QVERIFY(area->geometry().bottom() <
+            child<QAbstractButton>(&screen, QStringLiteral("Command1"))->geometry().top());
 }
 
 QTEST_MAIN(TestScaleJourney)
