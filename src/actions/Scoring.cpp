@@ -50,6 +50,19 @@ Failure Scoring::storeTyped(const QString& code, const QString& scoreText) const
     return ResultStore::storeScore(scale_, code, scoreText, bandOf(scoreText));
 }
 
+QList<QuestionnaireAlert> Scoring::alertsOf(const ScoringOutcome& outcome) const
+{
+    return scale_.raisedAlerts(outcome.sheet.answers);
+}
+
+Failure Scoring::recordAlertsShown(const ScoringOutcome& outcome,
+                                   const QList<QuestionnaireAlert>& shown) const
+{
+    if (Failure refused = Permissions::check(Permissions::Action::Score))
+        return refused;
+    return ResultStore::recordAlertsShown(scale_, outcome.sheet.code, shown);
+}
+
 Failure Scoring::firstRows(ResultStore::Sheet* sheet) const
 {
     if (Failure refused = Permissions::check(Permissions::Action::Score))

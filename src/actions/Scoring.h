@@ -7,6 +7,7 @@
 #include <QString>
 
 struct Questionnaire;
+struct QuestionnaireAlert;
 
 // What a scoring gives: the subject as stored, its latest answers and which items are
 // unanswered, the score of the keyed answers and its band text, as stored in its result row.
@@ -43,6 +44,15 @@ class Scoring
     // within the bands, none for any other text. Returns the band text stored.
     QString bandOf(const QString& scoreText) const;
     Failure storeTyped(const QString& code, const QString& scoreText) const;
+
+    // The alerts a found subject's answers raise, in the definition's order: what the clinician
+    // is to be shown.
+    QList<QuestionnaireAlert> alertsOf(const ScoringOutcome& outcome) const;
+    // Records in the trail that those alerts were shown (one transaction; nothing for none).
+    Failure recordAlertsShown(const ScoringOutcome& outcome,
+                              const QList<QuestionnaireAlert>& shown) const;
+
+    const Questionnaire& scale() const { return scale_; }
 
     // The first stored rows, shown before a subject is searched.
     Failure firstRows(ResultStore::Sheet* sheet) const;

@@ -17,6 +17,8 @@ inline const QString Enrolment = QStringLiteral("enrolment");
 inline const QString TestSave = QStringLiteral("test-save");
 inline const QString Retest = QStringLiteral("retest");
 inline const QString Scoring = QStringLiteral("scoring");
+// The alerts of a scale's answers shown to the clinician at scoring.
+inline const QString AlertShown = QStringLiteral("alert-shown");
 inline const QString SubjectEdit = QStringLiteral("subject-edit");
 inline const QString Restore = QStringLiteral("restore");
 } // namespace Action

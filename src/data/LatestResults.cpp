@@ -51,9 +51,21 @@ struct LatestResults::Reading
     std::unique_ptr<ScaleAnswers::Places> places;
     bool pending = false;
 
+    QString scale;
+
     QString resultTable() const
     {
         return places ? TableName::Subjects : Database::storedTable(file, TableName::Results);
+    }
+
+    // A scale that Answer does not keep: the enrolment rows (alias r) of the subjects given it,
+    // each joined to its latest administration of it (alias a; the scale's id bound first).
+    QString givenRows() const
+    {
+        return QStringLiteral("%1 AS r JOIN %2 AS a ON a.\"Scale\" = ? AND a.%3 = r.%3 AND %4")
+            .arg(SqlText::quoted(resultTable()), SqlText::quoted(TableName::ScaleAdministrations),
+                 Schema::quoted(SubjectColumn::Code),
+                 ScaleAnswers::latestCondition(QStringLiteral("a")));
     }
 
     bool prepare(QSqlQuery& statement, const QString& sql, const QVariantList& first = {})
@@ -80,6 +92,7 @@ LatestResults::LatestResults(const ResultRows& rows, const Questionnaire& scale)
     reading_->items = scale.itemCount();
     if (!ScaleAnswers::keptInAnswer(scale))
         reading_->places = std::make_unique<ScaleAnswers::Places>(scale);
+    reading_->scale = scale.id;
     QSqlDatabase db = Database::connection(file);
     if (!db.isOpen()) {
         reading_->failure = Failure::of(Failure::Kind::Unreadable, QStringLiteral("read-results"))
@@ -102,13 +115,9 @@ LatestResults::LatestResults(const ResultRows& rows, const Questionnaire& scale)
         // Each row's latest administration of the scale and its answers, one row per answer.
         reading_->prepare(
             reading_->query,
-            QStringLiteral("SELECT %1, v.\"Item\", v.\"Value\" FROM %2 AS r LEFT JOIN %3 AS a ON "
-                           "a.\"Scale\" = ? AND a.%4 = r.%4 AND %5 LEFT JOIN %6 AS v ON "
-                           "v.\"Administration\" = a.\"ID\"%WHERE% ORDER BY r.%7")
-                .arg(columns.join(QStringLiteral(", ")), SqlText::quoted(reading_->resultTable()),
-                     SqlText::quoted(TableName::ScaleAdministrations),
-                     Schema::quoted(SubjectColumn::Code),
-                     ScaleAnswers::latestCondition(QStringLiteral("a")),
+            QStringLiteral("SELECT %1, v.\"Item\", v.\"Value\" FROM %2 LEFT JOIN %3 AS v ON "
+                           "v.\"Administration\" = a.\"ID\"%WHERE% ORDER BY r.%4")
+                .arg(columns.join(QStringLiteral(", ")), reading_->givenRows(),
                      SqlText::quoted(TableName::ScaleAnswers), key),
             {scale.id});
         reading_->pending = reading_->query.next();
@@ -132,8 +141,15 @@ LatestResults::~LatestResults() = default;
 bool LatestResults::countRows(const QSqlDatabase& db)
 {
     QSqlQuery counting(db);
-    if (!reading_->prepare(counting, QStringLiteral("SELECT COUNT(*) FROM %1 AS r%WHERE%")
-                                         .arg(Schema::quoted(reading_->resultTable()))))
+    const bool prepared =
+        reading_->places
+            ? reading_->prepare(
+                  counting,
+                  QStringLiteral("SELECT COUNT(*) FROM %1%WHERE%").arg(reading_->givenRows()),
+                  {reading_->scale})
+            : reading_->prepare(counting, QStringLiteral("SELECT COUNT(*) FROM %1 AS r%WHERE%")
+                                              .arg(Schema::quoted(reading_->resultTable())));
+    if (!prepared)
         return false;
     reading_->total = counting.next() ? counting.value(0).toInt() : 0;
     return true;

@@ -36,9 +36,9 @@ struct ResultLine
 // The result rows chosen, in table order, each beside the answers of its subject's latest
 // administration: the subject's Answer row (the first, as the screens show it). For a scale other
 // than the built-in one, whose results Print1 does not hold, the rows are the enrolment rows
-// (IDE), each beside its latest administration of that scale. A printed result
-// is scored from these answers, never from a score stored earlier, which a later test may have
-// replaced. Read forward once, a row at a time; one look-up of the answers per row.
+// (IDE) of the subjects given that scale, each beside its latest administration of it. A printed
+// result is scored from these answers, never from a score stored earlier, which a later test may
+// have replaced. Read forward once, a row at a time; one look-up of the answers per row.
 class LatestResults
 {
   public:

@@ -169,4 +169,23 @@ Failure storeScore(const Questionnaire& scale, const QString& code, const QStrin
     });
 }
 
+Failure recordAlertsShown(const Questionnaire& scale, const QString& code,
+                          const QList<QuestionnaireAlert>& shown)
+{
+    if (shown.isEmpty())
+        return Failure::none();
+    return attempt(Failure::Kind::Unwritten, QStringLiteral("record-alerts"), [&] {
+        Transaction transaction(File::Subjects);
+        if (!transaction.isActive())
+            return transaction.failure();
+        QList<AuditTrail::Change> rows;
+        for (const QuestionnaireAlert& alert : shown)
+            rows << AuditTrail::Change{scale.id + QLatin1Char('.') + alert.linkId, {}, alert.text};
+        Failure problem;
+        if (!AuditTrail::append(AuditTrail::Action::AlertShown, code, rows, &problem))
+            return problem;
+        return transaction.commit() ? Failure::none() : transaction.failure();
+    });
+}
+
 } // namespace ResultStore

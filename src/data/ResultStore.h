@@ -3,10 +3,12 @@
 #include "data/Failure.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 struct Questionnaire;
+struct QuestionnaireAlert;
 
 // The scoring side of the subject store: a subject's enrolment row, latest answers and result row
 // as one sheet, and the result row's score and band text written with their trail row.
@@ -42,5 +44,10 @@ Failure firstResult(Sheet* sheet);
 // nothing, nor does a scale other than the built-in one (the result rows are its own).
 Failure storeScore(const Questionnaire& scale, const QString& code, const QString& score,
                    const QString& comment);
+
+// Records that the alerts the subject's answers raised were shown to the clinician: one trail row
+// per alert (field "scale.linkId", the new value its text), all in one transaction.
+Failure recordAlertsShown(const Questionnaire& scale, const QString& code,
+                          const QList<QuestionnaireAlert>& shown);
 
 } // namespace ResultStore

@@ -115,10 +115,15 @@ bool FrmGroupPicture::showGroup(const QString& group)
     return true;
 }
 
+// Whose picture it is; an installed scale's picture also names the scale.
 QString FrmGroupPicture::reportHeading() const
 {
-    return group_.isEmpty() ? QStringLiteral("تصویر همه آزمودنی‌ها")
-                            : QStringLiteral("تصویر گروه %1").arg(group_);
+    const QString whose = group_.isEmpty()
+                              ? QStringLiteral("تصویر همه آزمودنی‌ها")
+                              : QStringLiteral("تصویر گروه %1").arg(group_);
+    if (scale_.id == Questionnaires::GeriatricDepressionId)
+        return whose;
+    return QStringLiteral("%1 در %2").arg(whose, scale_.title);
 }
 
 QStringList FrmGroupPicture::reportLines() const

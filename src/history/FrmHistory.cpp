@@ -3,6 +3,7 @@
 #include "calendar/SolarHijriDate.h"
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
+#include "data/ScaleStore.h"
 #include "history/HistoryCharts.h"
 #include "history/RegistryTrail.h"
 #include "questionnaire/Questionnaires.h"
@@ -80,7 +81,10 @@ FrmHistory::FrmHistory(const Questionnaire& scale, QWidget* parent)
     Accessible::describe(tabs_, QStringLiteral("برگه‌های سابقه"),
                          QStringLiteral("برگه اجراهای آزمون و برگه ردپای تغییرات آزمودنی"));
     layout->addWidget(tabs_, 1);
-    buildAdministrationTab();
+    given_ = buildAdministrationTab(scale_, QString());
+    administrationTable_ = given_.table;
+    chartView_ = given_.chart;
+    tabs_->addTab(given_.page, QStringLiteral("اجراها"));
     buildTrailTab();
     auto* buttons = new QHBoxLayout;
     auto* printButton = new QPushButton(QStringLiteral("چاپ"), this);
@@ -101,29 +105,45 @@ FrmHistory::FrmHistory(const Questionnaire& scale, QWidget* parent)
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void FrmHistory::buildAdministrationTab()
+// A tab of a scale's administrations: its title and versions above its table, the chart of the
+// score over time below. The scale given names its table and chart plainly; another scale's carry
+// its id in brackets.
+FrmHistory::ScalePage FrmHistory::buildAdministrationTab(const Questionnaire& scale,
+                                                         const QString& suffix)
 {
-    auto* page = new QWidget(tabs_);
-    auto* layout = new QVBoxLayout(page);
+    ScalePage built;
+    built.scale = &scale;
+    built.page = new QWidget(tabs_);
+    auto* layout = new QVBoxLayout(built.page);
+    built.title = new QLabel(built.page);
+    built.title->setObjectName(QStringLiteral("ScaleTitle") + suffix);
+    built.title->setTextFormat(Qt::PlainText);
+    layout->addWidget(built.title);
     QStringList headers{QStringLiteral("اجرا"), QStringLiteral("تاریخ")};
-    for (int item = 1; item <= scale_.itemCount(); ++item)
+    for (int item = 1; item <= scale.itemCount(); ++item)
         headers << QString::number(item);
     headers << QStringLiteral("پاسخ‌داده") << QStringLiteral("نمره")
-            << QStringLiteral("نتیجه");
-    administrationTable_ = readOnlyTable(QStringLiteral("AdministrationTable"), headers, page);
+            << QStringLiteral("نتیجه") << QStringLiteral("نسخه");
+    built.table =
+        readOnlyTable(QStringLiteral("AdministrationTable") + suffix, headers, built.page);
     Accessible::describe(
-        administrationTable_, QStringLiteral("جدول اجراهای آزمون"),
+        built.table,
+        suffix.isEmpty() ? QStringLiteral("جدول اجراهای آزمون")
+                         : QStringLiteral("جدول اجراهای %1").arg(scale.title),
         QStringLiteral(
-            "هر ردیف یک اجرای آزمون است با تاریخ، پاسخ‌ها، نمره و نتیجه"));
-    chartView_ = new QChartView(page);
-    chartView_->setObjectName(QStringLiteral("ScoreChart"));
-    Accessible::describe(chartView_, QStringLiteral("نمودار نمره در گذر زمان"),
+            "هر ردیف یک اجرای آزمون است با تاریخ، پاسخ‌ها، نمره، نتیجه و نسخه مقیاس"));
+    built.chart = new QChartView(built.page);
+    built.chart->setObjectName(QStringLiteral("ScoreChart") + suffix);
+    Accessible::describe(built.chart,
+                         suffix.isEmpty()
+                             ? QStringLiteral("نمودار نمره در گذر زمان")
+                             : QStringLiteral("نمودار نمره %1 در گذر زمان").arg(scale.title),
                          QStringLiteral("نمره آزمودنی در هر اجرا به ترتیب تاریخ"));
-    chartView_->setRenderHint(QPainter::Antialiasing);
-    chartView_->setMinimumHeight(260);
-    layout->addWidget(administrationTable_, 1);
-    layout->addWidget(chartView_, 2);
-    tabs_->addTab(page, QStringLiteral("اجراها"));
+    built.chart->setRenderHint(QPainter::Antialiasing);
+    built.chart->setMinimumHeight(260);
+    layout->addWidget(built.table, 1);
+    layout->addWidget(built.chart, 2);
+    return built;
 }
 
 void FrmHistory::buildTrailTab()
@@ -139,7 +159,9 @@ bool FrmHistory::showSubject(const QString& code)
 {
     Failure error;
     code_ = code;
-    administrations_ = SubjectHistory::administrations(code, scale_, &error);
+    given_.administrations = SubjectHistory::administrations(code, scale_, &error);
+    if (!error)
+        readOtherScales(&error);
     const QList<AuditTrail::Entry> trail =
         error ? QList<AuditTrail::Entry>() : AuditTrail::entries(code, &error);
     if (error) {
@@ -149,7 +171,9 @@ bool FrmHistory::showSubject(const QString& code)
     }
     name_ = subjectName(code);
     subject_->setText(QStringLiteral("کد آزمودنی: %1    نام: %2").arg(code, name_));
-    fillAdministrations();
+    fillAdministrations(given_);
+    for (ScalePage& other : otherScales_)
+        fillAdministrations(other);
     trailTable_->setRowCount(static_cast<int>(trail.size()));
     for (int row = 0; row < trail.size(); ++row)
         setRow(trailTable_, row, TrailRows::cells(trail[row], false));
@@ -157,47 +181,115 @@ bool FrmHistory::showSubject(const QString& code)
     return true;
 }
 
-void FrmHistory::fillAdministrations()
+// Every other scale the subject was given (the built-in one first, then the installed ones, on or
+// off), each on a tab of its own before the trail's (the latest version installed of each); with
+// any, each tab is named by its scale.
+bool FrmHistory::readOtherScales(Failure* error)
 {
-    administrationTable_->setRowCount(static_cast<int>(administrations_.size()));
-    for (int row = 0; row < administrations_.size(); ++row) {
-        const SubjectHistory::Administration& one = administrations_[row];
+    for (const ScalePage& other : std::as_const(otherScales_))
+        delete other.page;
+    otherScales_.clear();
+    QList<ScaleStore::Row> installed;
+    if ((*error = ScaleStore::list(&installed)))
+        return false;
+    QStringList ids;
+    if (scale_.id != Questionnaires::GeriatricDepressionId)
+        ids << Questionnaires::GeriatricDepressionId;
+    for (const ScaleStore::Row& row : std::as_const(installed)) {
+        if (row.id != scale_.id && !ids.contains(row.id))
+            ids << row.id;
+    }
+    for (const QString& id : std::as_const(ids)) {
+        const Questionnaire* scale = Questionnaires::byId(id);
+        for (qsizetype i = installed.size() - 1; !scale && i >= 0; --i) {
+            if (installed[i].id == id)
+                scale = Questionnaires::byVersion(id, installed[i].version);
+        }
+        if (!scale)
+            continue;
+        QList<SubjectHistory::Administration> given =
+            SubjectHistory::administrations(code_, *scale, error);
+        if (*error)
+            return false;
+        if (given.isEmpty())
+            continue;
+        ScalePage page = buildAdministrationTab(*scale, QStringLiteral("(%1)").arg(id));
+        page.administrations = std::move(given);
+        tabs_->insertTab(tabs_->count() - 1, page.page, scale->title);
+        otherScales_ << page;
+    }
+    tabs_->setTabText(0, otherScales_.isEmpty() ? QStringLiteral("اجراها") : scale_.title);
+    return true;
+}
+
+void FrmHistory::fillAdministrations(ScalePage& page)
+{
+    const Questionnaire& scale = *page.scale;
+    QStringList versions;
+    for (const SubjectHistory::Administration& one : std::as_const(page.administrations)) {
+        if (!versions.contains(one.version))
+            versions << one.version;
+    }
+    page.title->setText(
+        QStringLiteral("%1 (%2)   نسخه: %3")
+            .arg(scale.title, scale.id,
+                 versions.isEmpty() ? scale.version : versions.join(QStringLiteral("، "))));
+    page.table->setRowCount(static_cast<int>(page.administrations.size()));
+    for (int row = 0; row < page.administrations.size(); ++row) {
+        const SubjectHistory::Administration& one = page.administrations[row];
+        const Questionnaire& definition = HistoryCharts::definitionOf(scale, one);
         QStringList cells{QString::number(one.number),
                           SubjectHistory::shownMoment(one.administeredAt)};
         for (const QString& answer : one.answers)
             cells << answerText(answer);
-        const int score = scale_.score(one.answers);
-        cells << QString::number(scale_.answeredCount(one.answers)) << QString::number(score)
-              << scale_.bandText(score);
-        setRow(administrationTable_, row, cells);
+        const int score = definition.score(one.answers);
+        cells << QString::number(definition.answeredCount(one.answers)) << QString::number(score)
+              << definition.bandText(score) << one.version;
+        setRow(page.table, row, cells);
     }
     // Measured once, now that the cells are in, rather than at every layout pass of the window.
-    administrationTable_->resizeColumnsToContents();
-    chartPending_ = true;
+    page.table->resizeColumnsToContents();
+    page.chartPending = true;
     if (isVisible())
-        placeChart();
+        placeChart(page);
 }
 
 // The chart is laid out (its labels measured, its legend fitted) once, at the size it is shown
 // at: before the window is first shown its view has no size of its own yet.
-void FrmHistory::placeChart()
+void FrmHistory::placeChart(ScalePage& page)
 {
-    chartPending_ = false;
-    QChart* previous = chartView_->chart();
-    chartView_->setChart(HistoryCharts::scoreOverTime(scale_, administrations_));
+    page.chartPending = false;
+    QChart* previous = page.chart->chart();
+    page.chart->setChart(HistoryCharts::scoreOverTime(*page.scale, page.administrations));
     delete previous;
 }
 
 void FrmHistory::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (chartPending_)
-        placeChart();
+    if (given_.chartPending)
+        placeChart(given_);
+    for (ScalePage& other : otherScales_) {
+        if (other.chartPending)
+            placeChart(other);
+    }
+}
+
+// The scale of the tab shown; the scale given's when the trail is shown.
+const FrmHistory::ScalePage& FrmHistory::pageShown() const
+{
+    for (const ScalePage& other : otherScales_) {
+        if (tabs_->currentWidget() == other.page)
+            return other;
+    }
+    return given_;
 }
 
 QImage FrmHistory::chartImage(const QSize& size) const
 {
-    return HistoryCharts::image(HistoryCharts::scoreOverTime(scale_, administrations_), size);
+    const ScalePage& shown = pageShown();
+    return HistoryCharts::image(HistoryCharts::scoreOverTime(*shown.scale, shown.administrations),
+                                size);
 }
 
 QString FrmHistory::reportHeading() const
@@ -205,23 +297,32 @@ QString FrmHistory::reportHeading() const
     return QStringLiteral("سابقه آزمون‌های آزمودنی");
 }
 
+// Every scale's administrations, each scale under a line naming it.
 QStringList FrmHistory::reportLines() const
 {
     QStringList lines;
-    for (const SubjectHistory::Administration& one : administrations_) {
-        const int score = scale_.score(one.answers);
-        QStringList answers;
-        for (const QString& answer : one.answers)
-            answers << (answer.isEmpty() ? QStringLiteral("-") : answer);
-        lines
-            << QStringLiteral(
-                   "اجرای %1   تاریخ %2   پاسخ‌ها %3   پاسخ‌داده %4   نمره %5   %6")
-                   .arg(one.number)
-                   .arg(SubjectHistory::shownMoment(one.administeredAt),
-                        answers.join(QLatin1Char(' ')))
-                   .arg(scale_.answeredCount(one.answers))
-                   .arg(score)
-                   .arg(scale_.bandText(score));
+    QList<const ScalePage*> pages{&given_};
+    for (const ScalePage& other : otherScales_)
+        pages << &other;
+    for (const ScalePage* page : std::as_const(pages)) {
+        lines << QStringLiteral("%1 (%2)").arg(page->scale->title, page->scale->id);
+        for (const SubjectHistory::Administration& one : page->administrations) {
+            const Questionnaire& definition = HistoryCharts::definitionOf(*page->scale, one);
+            const int score = definition.score(one.answers);
+            QStringList answers;
+            for (const QString& answer : one.answers)
+                answers << (answer.isEmpty() ? QStringLiteral("-") : answer);
+            lines
+                << QStringLiteral(
+                       "اجرای %1   تاریخ %2   پاسخ‌ها %3   پاسخ‌داده %4   "
+                       "نمره %5   %6   نسخه %7")
+                       .arg(one.number)
+                       .arg(SubjectHistory::shownMoment(one.administeredAt),
+                            answers.join(QLatin1Char(' ')))
+                       .arg(definition.answeredCount(one.answers))
+                       .arg(score)
+                       .arg(definition.bandText(score), one.version);
+        }
     }
     return lines;
 }

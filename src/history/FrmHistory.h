@@ -11,9 +11,11 @@ class QTableWidget;
 class QTabWidget;
 struct Questionnaire;
 
-// One subject over time: a tab with the administrations (number, Solar Hijri date, the
-// fifteen answers, how many were answered, score and band) and the chart of the score over
-// time, and a tab with the subject's audit trail, by the scale given. Prints both as one page.
+// One subject over time: a tab with the administrations of the scale given (number, Solar Hijri
+// date, the answers, how many were answered, score, band and the version of the definition it was
+// given under) and the chart of the score over time with the scale's bands; a tab like it for
+// every other scale the subject was given; and a tab with the subject's audit trail. Prints the
+// administrations of every scale and the chart of the scale shown as one page.
 class FrmHistory : public QWidget
 {
     Q_OBJECT
@@ -36,22 +38,36 @@ class FrmHistory : public QWidget
     void showEvent(QShowEvent* event) override;
 
   private:
-    void buildAdministrationTab();
+    // The administrations of one scale: its table and chart, on a tab of their own.
+    struct ScalePage
+    {
+        const Questionnaire* scale = nullptr;
+        QList<SubjectHistory::Administration> administrations;
+        QWidget* page = nullptr;
+        QLabel* title = nullptr;
+        QTableWidget* table = nullptr;
+        QChartView* chart = nullptr;
+        bool chartPending = false;
+    };
+
+    ScalePage buildAdministrationTab(const Questionnaire& scale, const QString& suffix);
     void buildTrailTab();
-    void fillAdministrations();
-    void placeChart();
+    bool readOtherScales(Failure* error);
+    void fillAdministrations(ScalePage& page);
+    void placeChart(ScalePage& page);
+    const ScalePage& pageShown() const;
     void print();
 
     const Questionnaire& scale_;
     QString code_;
     QString name_;
-    QList<SubjectHistory::Administration> administrations_;
+    ScalePage given_;              // the scale given: the first tab
+    QList<ScalePage> otherScales_; // every other scale the subject was given, in install order
     QLabel* subject_ = nullptr;
     QTabWidget* tabs_ = nullptr;
-    QTableWidget* administrationTable_ = nullptr;
+    QTableWidget* administrationTable_ = nullptr; // the scale given's (given_.table)
     QTableWidget* trailTable_ = nullptr;
-    QChartView* chartView_ = nullptr;
-    bool chartPending_ = false;
+    QChartView* chartView_ = nullptr; // the scale given's (given_.chart)
 };
 
 // Opens the history of the subject by the scale modally over owner; returns when it is closed.

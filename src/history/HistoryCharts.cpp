@@ -1,7 +1,7 @@
 #include "history/HistoryCharts.h"
 
 #include "calendar/SolarHijriDate.h"
-#include "questionnaire/Questionnaire.h"
+#include "questionnaire/Questionnaires.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -21,8 +21,11 @@ namespace {
 QValueAxis* scoreAxis(const Questionnaire& scale, const QString& title)
 {
     auto* axis = new QValueAxis;
-    axis->setRange(0, scale.itemCount());
-    axis->setTickCount(scale.itemCount() / 3 + 1);
+    const int lowest = scale.lowestScore();
+    const int highest = qMax(scale.highestScore(), lowest + 1);
+    axis->setRange(lowest, highest);
+    // A tick every three points on a short scale (the built-in one: 0, 3, … 15); at most eleven.
+    axis->setTickCount(qMin((highest - lowest) / 3, 10) + 1);
     axis->setLabelFormat(QStringLiteral("%.0f"));
     axis->setTitleText(title);
     return axis;
@@ -52,6 +55,26 @@ QChart* newChart(const QString& title)
 
 } // namespace
 
+const Questionnaire& definitionOf(const Questionnaire& scale,
+                                  const SubjectHistory::Administration& administration)
+{
+    if (administration.version == scale.version)
+        return scale;
+    const Questionnaire* given = Questionnaires::byVersion(scale.id, administration.version);
+    if (!given || given->itemCount() != scale.itemCount())
+        return scale;
+    for (int item = 1; item <= scale.itemCount(); ++item) {
+        if (given->linkId(item) != scale.linkId(item))
+            return scale;
+    }
+    return *given;
+}
+
+int scoreOf(const Questionnaire& scale, const SubjectHistory::Administration& administration)
+{
+    return definitionOf(scale, administration).score(administration.answers);
+}
+
 // Each administration has its own place on the time axis, in the order given, a step apart:
 // two on the same day stand side by side, each with its own label (its date and its number).
 QChart* scoreOverTime(const Questionnaire& scale,
@@ -68,7 +91,7 @@ QChart* scoreOverTime(const Questionnaire& scale,
     for (const SubjectHistory::Administration& one : administrations) {
         place += 1;
         const QDateTime moment = SubjectHistory::momentOf(one.administeredAt);
-        scores->append(place, scale.score(one.answers));
+        scores->append(place, scoreOf(scale, one));
         // A category label must be unique: the administration's number tells two days apart.
         time->append(QStringLiteral("%1 (%2)").arg(SolarHijriDate(moment, 0)).arg(one.number),
                      place);

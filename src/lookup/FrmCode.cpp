@@ -16,6 +16,7 @@
 #include "ui/FailureText.h"
 #include "ui/Fonts.h"
 #include "ui/HiddenBox.h"
+#include "ui/ScaleChoice.h"
 #include "ui/TimedMessage.h"
 #include "ui/Twips.h"
 #include "ui/WindowRequests.h"
@@ -229,8 +230,11 @@ void FrmCode::CmdGroupPicture_Click()
 {
     if (const Failure refused = Permissions::check(Permissions::Action::Statistics))
         return FailureText::show(QStringLiteral("تصویر گروه باز نشد."), refused);
+    const Questionnaire* scale = chooseScale(this);
+    if (!scale)
+        return;
     const QString chosen = combo3_->currentText();
-    ShowGroupPicture(this, scale_, subjectGroups().contains(chosen) ? chosen : QString());
+    ShowGroupPicture(this, *scale, subjectGroups().contains(chosen) ? chosen : QString());
 }
 
 bool FrmCode::eventFilter(QObject* watched, QEvent* event)
@@ -313,6 +317,10 @@ void FrmCode::Command1_Click()
 {
     if (const Failure refused = Permissions::check(Permissions::Action::Print))
         return FailureText::show(QStringLiteral("گزارش چاپ نشد."), refused);
+    // The group's report by the scale chosen, when more than one is switched on.
+    const Questionnaire* scale = chooseScale(this);
+    if (!scale)
+        return;
     // The clinic as it stands now (on a server another workstation may have changed it); a read
     // that failed has been told, and nothing is printed.
     ClinicSettings& clinic = ClinicSettings::instance();
@@ -321,7 +329,7 @@ void FrmCode::Command1_Click()
         return;
     }
     const QString group = combo3_->currentText();
-    PrintResultReport(this, scale_, ResultRows::ofGroup(group), clinic.clinicName(),
+    PrintResultReport(this, *scale, ResultRows::ofGroup(group), clinic.clinicName(),
                       clinic.clinicAddress());
     showFirstResult();
 }

@@ -234,9 +234,9 @@ bool Questionnaire::matchesKey(int number, const QString& answer) const
     return isItem(number) && itemValue(number, answer).value_or(0) > 0;
 }
 
-QStringList Questionnaire::alertsFor(const QStringList& answers) const
+QList<QuestionnaireAlert> Questionnaire::raisedAlerts(const QStringList& answers) const
 {
-    QStringList raised;
+    QList<QuestionnaireAlert> raised;
     for (const QuestionnaireAlert& alert : alerts) {
         const int number = itemNumber(alert.linkId);
         if (number == 0 || number > answers.size())
@@ -244,9 +244,17 @@ QStringList Questionnaire::alertsFor(const QStringList& answers) const
         const QList<QuestionnaireOption> offered = optionsOf(number);
         if (const QuestionnaireOption* option = chosen(number, answers.at(number - 1), offered);
             option && alert.holdsFor(option->value))
-            raised << alert.text;
+            raised << alert;
     }
     return raised;
+}
+
+QStringList Questionnaire::alertsFor(const QStringList& answers) const
+{
+    QStringList texts;
+    for (const QuestionnaireAlert& alert : raisedAlerts(answers))
+        texts << alert.text;
+    return texts;
 }
 
 QuestionnaireScorer::QuestionnaireScorer(const Questionnaire& scale)

@@ -157,7 +157,9 @@ struct Questionnaire
     int answeredCount(const QStringList& answers) const;
     // Whether answer earns item number a point: a value above zero (the rule score() adds up).
     bool matchesKey(int number, const QString& answer) const;
-    // The texts of the alerts the answers raise, in the definition's order.
+    // The alerts the answers raise, in the definition's order.
+    QList<QuestionnaireAlert> raisedAlerts(const QStringList& answers) const;
+    // Their texts.
     QStringList alertsFor(const QStringList& answers) const;
 
     // The text of the band that value lies in; the null text when it lies in none (below the

@@ -2,6 +2,8 @@
 
 #include "calendar/SolarHijriDate.h"
 #include "data/LatestResults.h"
+#include "questionnaire/Questionnaires.h"
+#include "questionnaire/ScaleDefinition.h"
 #include "text/LatinRuns.h"
 #include "ui/Fonts.h"
 
@@ -19,6 +21,9 @@ constexpr int ReportHeaderHeight = 1830;
 constexpr int PageHeaderHeight = 510;
 constexpr int DetailHeight = 378;
 constexpr int ReportFooterHeight = 387;
+// The lines under the footer naming the scale's definition.
+constexpr int DefinitionLineHeight = 330;
+constexpr int DefinitionLinesHeight = 2 * DefinitionLineHeight;
 // The code's column, whose text is never cut.
 constexpr int CodeColumn = 1;
 constexpr double TwipsPerInch = 1440.0;
@@ -94,6 +99,20 @@ QString DataRPrint::incompleteNote(int answered) const
         .arg(scale_.itemCount());
 }
 
+// The comment column: the band of a complete administration, how many items were answered of an
+// incomplete one. An installed scale's band is followed by the number of its items answered.
+QString DataRPrint::commentOf(int score, int answered) const
+{
+    if (answered != scale_.itemCount())
+        return incompleteNote(answered);
+    if (scale_.id == Questionnaires::GeriatricDepressionId)
+        return scale_.bandText(score);
+    return QStringLiteral("%1 (%2 پرسش از %3 پاسخ داده شده)")
+        .arg(scale_.bandText(score))
+        .arg(answered)
+        .arg(scale_.itemCount());
+}
+
 void DataRPrint::setClinic(const QString& name, const QString& address)
 {
     clinicName_ = name;
@@ -125,6 +144,9 @@ bool DataRPrint::print(QPainter& painter, QPagedPaintDevice& device, LatestResul
     if (!ensureRoom(painter, device, ReportFooterHeight))
         return false;
     drawReportFooter(painter);
+    if (!ensureRoom(painter, device, DefinitionLinesHeight))
+        return false;
+    drawDefinitionLines(painter);
     return true;
 }
 
@@ -161,8 +183,10 @@ void DataRPrint::drawReportHeader(QPainter& painter)
     painter.fillRect(QRect(0, y_, ReportWidth, 1827), QColor(192, 192, 192));
     drawText(painter, {1386, 6105}, y_ + 189, 510, clinicName_, clinicFont_, Qt::AlignCenter,
              Qt::RightToLeft);
+    // The built-in title was laid out left to right; a scale's own title reads in its own
+    // direction.
     drawText(painter, {1449, 6105}, y_ + 882, 510, scale_.reportTitle, titleFont_, Qt::AlignCenter,
-             Qt::LeftToRight);
+             scale_.reportTitle.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     y_ += ReportHeaderHeight;
 }
 
@@ -191,9 +215,7 @@ DataRPrint::DetailLine DataRPrint::detailOf(QPainter& painter, const ResultLine&
     line.values << myf_Format() << row.code << row.firstName << row.lastName << row.group;
     const int score = scorer_.score(row.answers);
     const int answered = scale_.answeredCount(row.answers);
-    line.values << QString::number(score)
-                << (answered == scale_.itemCount() ? scale_.bandText(score)
-                                                   : incompleteNote(answered));
+    line.values << QString::number(score) << commentOf(score, answered);
     const QString& code = line.values.at(CodeColumn);
     const QRectF codeCell = cellText(CodeColumn, 0, DetailHeight);
     const CellStyle& codeStyle = detailCells_[std::size_t{CodeColumn}].style();
@@ -236,6 +258,22 @@ void DataRPrint::drawReportFooter(QPainter& painter)
     drawText(painter, {252, 4164}, y_, ReportFooterHeight, credit, detailFont_, Qt::AlignCenter,
              Qt::RightToLeft);
     y_ += ReportFooterHeight;
+}
+
+// Under the footer, the definition the scores were counted by: the scale's id and version, and
+// the checksum of its definition.
+void DataRPrint::drawDefinitionLines(QPainter& painter)
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter;
+    const QString checksum =
+        scale_.checksum.isEmpty() ? ScaleDefinition::checksumOf(scale_) : scale_.checksum;
+    const QStringList lines{QStringLiteral("مقیاس %1، نسخه %2").arg(scale_.id, scale_.version),
+                            QStringLiteral("چکیده تعریف مقیاس (SHA-256): %1").arg(checksum)};
+    for (const QString& line : lines) {
+        drawText(painter, {252, ReportWidth - 252}, y_, DefinitionLineHeight, line, detailFont_,
+                 right, Qt::RightToLeft);
+        y_ += DefinitionLineHeight;
+    }
 }
 
 void DataRPrint::drawRules(QPainter& painter, int top, int height, bool withTop)

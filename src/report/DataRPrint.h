@@ -54,8 +54,10 @@ class DataRPrint
     struct DetailLine;
     DetailLine detailOf(QPainter& painter, const ResultLine& row);
     QString incompleteNote(int answered) const;
+    QString commentOf(int score, int answered) const;
     void drawDetail(QPainter& painter, const DetailLine& line);
     void drawReportFooter(QPainter& painter);
+    void drawDefinitionLines(QPainter& painter);
     void drawRules(QPainter& painter, int top, int height, bool withTop);
     void drawText(QPainter& painter, Cell cell, int top, int height, const QString& text,
                   const QFont& font, Qt::Alignment alignment, Qt::LayoutDirection direction);

@@ -14,6 +14,7 @@
 #include "ui/HiddenBox.h"
 #include "ui/InputBox.h"
 #include "ui/Notice.h"
+#include "ui/ScaleChoice.h"
 #include "ui/SubjectFields.h"
 #include "ui/TimedMessage.h"
 #include "ui/Twips.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace {
 
@@ -51,7 +53,7 @@ Label* plainLabel(QWidget* parent, const QString& name, const QString& text, QRe
 FrmkLID::FrmkLID(QWidget* parent) : FrmkLID(Questionnaires::standard(), parent) {}
 
 FrmkLID::FrmkLID(const Questionnaire& scale, QWidget* parent)
-    : QWidget(parent, Qt::Window), scale_(scale), scoring_(scale)
+    : QWidget(parent, Qt::Window), scale_(&scale), scoring_(std::in_place, scale)
 {
     setObjectName(QStringLiteral("FrmkLID"));
     setWindowTitle(QStringLiteral("کليد گذاري"));
@@ -63,7 +65,7 @@ FrmkLID::FrmkLID(const Questionnaire& scale, QWidget* parent)
     buildButtons();
     // Until a search, the first stored rows are shown; nothing is written.
     ResultStore::Sheet first;
-    if (const Failure failure = scoring_.firstRows(&first))
+    if (const Failure failure = scoring_->firstRows(&first))
         FailureText::showDetail(
             QStringLiteral("اطلاعات آزمودنی‌ها خوانده نشد."), failure);
     showAnswers(first.answers);
@@ -113,35 +115,78 @@ void FrmkLID::buildSubjectPanel()
     frame5_->findChild<QLineEdit*>(QStringLiteral("Text6"))->setMaxLength(3);
 }
 
-// Two rows, items 1 to 7 and 8 to 15, each ascending from left to right.
+// Two rows, items 1 to 7 and 8 to 15 for fifteen items (a scale of up to seven items fills one
+// row), each ascending from left to right. Longer scales scroll, fourteen boxes a row.
 void FrmkLID::buildAnswerBoxes()
 {
+    qDeleteAll(answerWidgets_);
+    answerWidgets_.clear();
+    txt3_.clear();
+    const int items = scale_->itemCount();
     constexpr int step = 660;
-    for (int item = 1; item <= scale_.itemCount(); ++item) {
-        const bool firstRow = item <= 7;
-        const int count = firstRow ? 7 : 8;
-        const int index = firstRow ? item - 1 : item - 8;
-        const int left = (9360 - (count * step - 120)) / 2 + index * step;
-        const int top = firstRow ? 4320 : 5040;
-        plainLabel(this, {}, QString::number(item), twipsRect(left, top - 300, 540, 280))
-            ->setAlignment(Qt::AlignCenter);
-        auto* box = new QLineEdit(this);
-        box->setObjectName(QStringLiteral("Txt3(%1)").arg(item));
-        box->setGeometry(twipsRect(left, top, 540, 360));
-        box->setAlignment(Qt::AlignCenter);
-        box->setReadOnly(true);
-        Accessible::describe(
-            box, QStringLiteral("پاسخ پرسش %1").arg(item),
-            QStringLiteral("پاسخ ثبت‌شده آزمودنی به پرسش %1").arg(item));
-        txt3_.append(box);
+    constexpr int perRow = 14;
+    if (items > 2 * perRow) {
+        answerWidgets_ << answerBoxesInScrollArea();
+        return;
     }
+    const int first = items <= 7 ? items : items / 2;
+    for (int item = 1; item <= items; ++item) {
+        const bool firstRow = item <= first;
+        const int count = firstRow ? first : items - first;
+        const int index = firstRow ? item - 1 : item - first - 1;
+        const int left = (9360 - (count * step - 120)) / 2 + index * step;
+        addAnswerBox(this, item, left, firstRow ? 4320 : 5040);
+    }
+}
+
+QWidget* FrmkLID::answerBoxesInScrollArea()
+{
+    constexpr int step = 660;
+    constexpr int perRow = 14;
+    auto* area = new QScrollArea(this);
+    area->setObjectName(QStringLiteral("AnswerArea"));
+    area->setGeometry(twipsRect(120, 3960, 9120, 1720));
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* boxes = new QWidget(area);
+    const int rows = (scale_->itemCount() + perRow - 1) / perRow;
+    boxes->setFixedSize(twips(perRow * step), twips(rows * 720 + 60));
+    for (int item = 1; item <= scale_->itemCount(); ++item) {
+        const int index = (item - 1) % perRow;
+        addAnswerBox(boxes, item, 60 + index * step, 360 + (item - 1) / perRow * 720);
+    }
+    area->setWidget(boxes);
+    area->show();
+    return area;
+}
+
+// The box of an item's answer, read-only, with the item's number above it.
+QLineEdit* FrmkLID::addAnswerBox(QWidget* parent, int item, int left, int top)
+{
+    QLabel* number =
+        plainLabel(parent, {}, QString::number(item), twipsRect(left, top - 300, 540, 280));
+    number->setAlignment(Qt::AlignCenter);
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QStringLiteral("Txt3(%1)").arg(item));
+    box->setGeometry(twipsRect(left, top, 540, 360));
+    box->setAlignment(Qt::AlignCenter);
+    box->setReadOnly(true);
+    Accessible::describe(
+        box, QStringLiteral("پاسخ پرسش %1").arg(item),
+        QStringLiteral("پاسخ ثبت‌شده آزمودنی به پرسش %1").arg(item));
+    txt3_.append(box);
+    if (parent == this) {
+        number->show();
+        box->show();
+        answerWidgets_ << number << box;
+    }
+    return box;
 }
 
 void FrmkLID::buildScoreArea()
 {
-    plainLabel(this, QStringLiteral("SkinLabel1(1)"), QStringLiteral("ميزان افسردگي"),
-               twipsRect(2400, 360, 1920, 420))
-        ->setAlignment(Qt::AlignCenter);
+    scoreHeading_ = plainLabel(this, QStringLiteral("SkinLabel1(1)"),
+                               QStringLiteral("ميزان افسردگي"), twipsRect(2400, 360, 1920, 420));
+    scoreHeading_->setAlignment(Qt::AlignCenter);
     txt6_ = new QLineEdit(this);
     txt6_->setObjectName(QStringLiteral("Txt6"));
     txt6_->setGeometry(twipsRect(1080, 360, 1200, 420));
@@ -195,7 +240,7 @@ void FrmkLID::buildButtons()
     history_ = history;
     history->setEnabled(false);
     connect(history, &QPushButton::clicked, this, [this] {
-        emit WindowRequests::instance().subjectHistoryWanted(shownSubject_, scale_.id, this);
+        emit WindowRequests::instance().subjectHistoryWanted(shownSubject_, scale_->id, this);
     });
 }
 
@@ -214,15 +259,44 @@ void FrmkLID::Command4_Click()
     close();
 }
 
+// With more than one scale switched on, the scale to score comes first; false when the operator
+// cancelled its choice.
+bool FrmkLID::chooseScaleForSearch()
+{
+    const Questionnaire* chosen = chooseScale(this);
+    if (!chosen)
+        return false;
+    if (chosen != scale_)
+        useScale(*chosen);
+    return true;
+}
+
+// The screen scores by another scale from now on: its answer boxes, and its title beside the
+// score. What is shown of the previous scale's subject is cleared.
+void FrmkLID::useScale(const Questionnaire& scale)
+{
+    scale_ = &scale;
+    scoring_.emplace(scale);
+    buildAnswerBoxes();
+    const bool builtIn = scale.id == Questionnaires::GeriatricDepressionId;
+    scoreHeading_->setText(builtIn ? QStringLiteral("ميزان افسردگي") : scale.title);
+    scoreHeading_->setWordWrap(!builtIn);
+    showSubject({});
+    showStoredResult({});
+    setSearched({});
+}
+
 void FrmkLID::SearchSubject()
 {
+    if (!chooseScaleForSearch())
+        return;
     const QString code = inputBox(this, QStringLiteral(" کد آزمودني را وارد کنيد"),
                                   QStringLiteral(" Enter Number "), QStringLiteral("کد آزمودنی"));
     if (code.isEmpty()) {
         TimedMessage(this, NoticeText::CodeMissing);
         return;
     }
-    ScoringOutcome found = scoring_.find(code);
+    ScoringOutcome found = scoring_->find(code);
     if (found.failure.kind == Failure::Kind::NotFound) {
         showAnswers({});
         TimedMessage(this, NoticeText::NoSuchSubject);
@@ -242,6 +316,28 @@ void FrmkLID::SearchSubject()
     showStoredResult(found.sheet);
     setSearched(found.sheet.code);
     storeScore(found);
+    if (!found.failure)
+        showAlerts(found);
+}
+
+// The alerts the answers raise, in the clinic's words, in one box the clinician closes; then the
+// trail records that they were shown.
+void FrmkLID::showAlerts(const ScoringOutcome& found)
+{
+    const QList<QuestionnaireAlert> raised = scoring_->alertsOf(found);
+    if (raised.isEmpty())
+        return;
+    QStringList lines;
+    for (const QuestionnaireAlert& alert : raised)
+        lines
+            << QStringLiteral("پرسش %1: %2").arg(scale_->itemNumber(alert.linkId)).arg(alert.text);
+    Notice::tell(
+        this, QMessageBox::Warning, QStringLiteral("هشدار برای درمانگر"),
+        QStringLiteral(
+            "پاسخ‌های این آزمودنی به این پرسش‌ها توجه شما را می‌خواهد:") +
+            QStringLiteral("\n\n") + lines.join(QLatin1Char('\n')));
+    if (const Failure failure = scoring_->recordAlertsShown(found, raised))
+        FailureText::showDetail(QStringLiteral("نمایش هشدارها در ردپای تغییرات ثبت نشد."), failure);
 }
 
 void FrmkLID::warnAboutUnansweredItems(const ScoringOutcome& found)
@@ -259,7 +355,7 @@ void FrmkLID::warnAboutUnansweredItems(const ScoringOutcome& found)
 // failure leaves the row as it was, shown so, and the subject unsearched.
 void FrmkLID::storeScore(ScoringOutcome& found)
 {
-    scoring_.store(found);
+    scoring_->store(found);
     if (found.failure) {
         setSearched({});
         showStoredResult(found.sheet);
@@ -275,10 +371,10 @@ void FrmkLID::storeScore(ScoringOutcome& found)
 void FrmkLID::Txt6_Change()
 {
     const QString typed = txt6_->text();
-    showBand(scoring_.bandOf(typed));
+    showBand(scoring_->bandOf(typed));
     if (resultCode_.isEmpty())
         return;
-    if (const Failure failure = scoring_.storeTyped(resultCode_, typed))
+    if (const Failure failure = scoring_->storeTyped(resultCode_, typed))
         FailureText::showDetail(QStringLiteral("نمره آزمودنی ذخیره نشد."), failure);
 }
 
@@ -300,7 +396,7 @@ void FrmkLID::showStoredResult(const ResultStore::Sheet& sheet)
 {
     resultCode_ = sheet.resultCode;
     txt6_->setText(sheet.score);
-    bandLabel_->setText(scoring_.bandOf(sheet.score));
+    bandLabel_->setText(scoring_->bandOf(sheet.score));
     label1_->setText(sheet.comment);
 }
 
@@ -337,7 +433,7 @@ void FrmkLID::Command6_Click()
         FailureText::showRead(failure);
         return;
     }
-    PrintResultReport(this, scale_, ResultRows::ofSubject(searched_), clinic.clinicName(),
+    PrintResultReport(this, *scale_, ResultRows::ofSubject(searched_), clinic.clinicName(),
                       clinic.clinicAddress());
     setSearched({});
 }

@@ -4,15 +4,18 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QAbstractButton;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 struct Questionnaire;
 
-// The scoring screen: finds a subject by code, shows the subject's details and fifteen
-// answers, warns about unanswered items, counts the keyed answers into a score with its band
-// text, stores both in the subject's result row and prints the result report. The scoring
+// The scoring screen: finds a subject by code, shows the subject's details and answers, warns
+// about unanswered items, counts the answers into a score with its band text, stores both in the
+// subject's result row, shows the clinician the alerts the answers raise and prints the result
+// report. With more than one scale switched on, a search first asks for the scale. The scoring
 // itself is the Scoring action's; the boxes show what it found and stored.
 class FrmkLID : public QWidget
 {
@@ -31,6 +34,11 @@ class FrmkLID : public QWidget
     void buildHiddenBoxes();
     void buildSubjectPanel();
     void buildAnswerBoxes();
+    QWidget* answerBoxesInScrollArea();
+    QLineEdit* addAnswerBox(QWidget* parent, int item, int left, int top);
+    bool chooseScaleForSearch();
+    void useScale(const Questionnaire& scale);
+    void showAlerts(const ScoringOutcome& found);
     void buildScoreArea();
     void buildButtons();
     void Form_Load();
@@ -47,8 +55,10 @@ class FrmkLID : public QWidget
     void showBand(const QString& bandText);
     void setSearched(const QString& code);
 
-    const Questionnaire& scale_;
-    Scoring scoring_;
+    const Questionnaire* scale_;
+    std::optional<Scoring> scoring_;
+    QList<QWidget*> answerWidgets_;  // the answer boxes and their numbers, made for the scale
+    QLabel* scoreHeading_ = nullptr; // SkinLabel1(1)
     QString searched_;   // the code of the subject found by the last search, until a print
     QString resultCode_; // the code of the result row shown, which a typed score is stored in
     QLineEdit* text1_ = nullptr;

@@ -58,6 +58,7 @@ class TestScoringAction : public QObject
     void typedScoreStoresItsBand();
     void failedWriteLeavesNothingHalfWritten_data();
     void failedWriteLeavesNothingHalfWritten();
+    void alertsShownAreTrailedTogether();
 };
 
 void TestScoringAction::storesScoreBandAndTrail_data()
@@ -218,6 +219,53 @@ void TestScoringAction::failedWriteLeavesNothingHalfWritten()
     QVERIFY2(!outcome.failure, qPrintable(outcome.failure.detail));
     QCOMPARE(stored(QStringLiteral("S1"), ResultColumn::Score), QStringLiteral("11"));
     QCOMPARE(trail(QStringLiteral("S1")), QStringList{QStringLiteral("scoring Score 3>11")});
+}
+
+// A scale of three items answered 0 to 2, alerts on items 2 and 3: the alerts the answers raise
+// are given in the definition's order, and their trail rows are written all together or, with
+// the trail refusing, not at all.
+void TestScoringAction::alertsShownAreTrailedTogether()
+{
+    TestHome home;
+    Fixture::enrol({.code = QStringLiteral("A1")});
+    Questionnaire three;
+    three.id = QStringLiteral("three");
+    three.title = QStringLiteral("Three items");
+    for (int item = 1; item <= 3; ++item)
+        three.items << QuestionnaireItem{QStringLiteral("Item %1").arg(item), QString(),
+                                         QStringLiteral("t%1").arg(item)};
+    for (int value = 0; value <= 2; ++value)
+        three.options << QuestionnaireOption{QString::number(value), QString::number(value), value};
+    three.bands = {{0, 6, QStringLiteral("any")}};
+    const auto alert = [](const QString& item, QuestionnaireAlert::Comparison comparison,
+                          const QString& text) {
+        return QuestionnaireAlert{item, comparison, 1, text};
+    };
+    three.alerts = {alert(QStringLiteral("t3"), QuestionnaireAlert::Comparison::AtLeast,
+                          QStringLiteral("third")),
+                    alert(QStringLiteral("t2"), QuestionnaireAlert::Comparison::Above,
+                          QStringLiteral("second"))};
+    const Scoring scoring(three);
+    ScoringOutcome outcome;
+    outcome.sheet.code = QStringLiteral("A1");
+    outcome.sheet.answers = QStringList{QStringLiteral("2"), QStringLiteral("1"), QString()};
+    QCOMPARE(scoring.alertsOf(outcome).size(), 0); // item 2 at 1 is not above 1; 3 unanswered
+    outcome.sheet.answers =
+        QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("1")};
+    const QList<QuestionnaireAlert> raised = scoring.alertsOf(outcome);
+    QCOMPARE(raised.size(), 2);
+    QCOMPARE(raised[0].text, QStringLiteral("third"));
+
+    Fixture::refuseWrites(Database::File::Subjects, TableName::AuditTrail,
+                          QStringLiteral("INSERT"));
+    QVERIFY(scoring.recordAlertsShown(outcome, raised));
+    QCOMPARE(trail(QStringLiteral("A1")), QStringList());
+    Fixture::allowWrites(Database::File::Subjects, TableName::AuditTrail);
+    const Failure failure = scoring.recordAlertsShown(outcome, raised);
+    QVERIFY2(!failure, qPrintable(failure.detail));
+    QCOMPARE(trail(QStringLiteral("A1")),
+             (QStringList{QStringLiteral("alert-shown three.t3 >third"),
+                          QStringLiteral("alert-shown three.t2 >second")}));
 }
 
 QTEST_GUILESS_MAIN(TestScoringAction)

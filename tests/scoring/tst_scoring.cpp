@@ -1,6 +1,7 @@
 #include "data/AuditTrail.h"
 #include "data/LatestResults.h"
 #include "questionnaire/Questionnaires.h"
+#include "questionnaire/ScaleDefinition.h"
 #include "report/PrintResultReport.h"
 #include "scoring/FrmkLID.h"
 #include "support/TestSupport.h"
@@ -441,6 +442,15 @@ void TestScoring::printsOneSubjectReport()
         QVERIFY(!text.contains(QStringLiteral("S1")));
         const auto lines = Reports::detailLinesOf(files.last());
         QCOMPARE(lines, (QList<QPair<int, QString>>{{1, QStringLiteral("S2")}}));
+        // At the foot, under the address, the definition the score was counted by: the scale's
+        // id and version, and the checksum of its definition, whole.
+        const QString checksum = ScaleDefinition::checksumOf(Questionnaires::standard());
+        const QString layout = Reports::text(files.last(), true);
+        const qsizetype address = layout.indexOf(Reports::plain(QStringLiteral("آدرس")));
+        const qsizetype version = layout.indexOf(QStringLiteral("gds15"));
+        const qsizetype sum = layout.indexOf(checksum);
+        QVERIFY2(address >= 0 && version > address && sum > version, qPrintable(layout));
+        QVERIFY2(text.contains(Reports::plain(QStringLiteral("نسخه 1"))), qPrintable(text));
     }
     QCOMPARE(QDir(home.file(QStringLiteral("Reports"))).entryList(QDir::Files | QDir::Hidden),
              QDir(home.file(QStringLiteral("Reports"))).entryList({QStringLiteral("*.pdf")}));

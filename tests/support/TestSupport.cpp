@@ -224,6 +224,13 @@ ModalDriver& ModalDriver::then(std::function<void(QWidget*)> action)
     return *this;
 }
 
+ModalDriver& ModalDriver::then(const QString& objectName, std::function<void(QWidget*)> action)
+{
+    steps_.append(
+        {[objectName](QWidget* w) { return w->objectName() == objectName; }, std::move(action)});
+    return *this;
+}
+
 QStringList ModalDriver::texts() const
 {
     QStringList all;

@@ -105,6 +105,9 @@ class ModalDriver : public QObject
     ModalDriver& cancelInput();
     // The next modal window of any kind: run action on it.
     ModalDriver& then(std::function<void(QWidget*)> action);
+    // The next modal window of that object name (a screen opened over another modal one, which
+    // then() could take for it).
+    ModalDriver& then(const QString& objectName, std::function<void(QWidget*)> action);
 
     // All steps done?
     bool done() const { return steps_.isEmpty(); }
