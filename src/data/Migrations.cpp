@@ -1,6 +1,7 @@
 #include "data/Migrations.h"
 
 #include "data/Database.h"
+#include "data/ExportSecret.h"
 #include "data/SqlText.h"
 #include "data/TrailChain.h"
 
@@ -326,6 +327,27 @@ Step accounts()
     return step;
 }
 
+// The registry's export secret (ExportSecret): one row of 32 random bytes, made as the step is
+// taken (ExportSecret::make), from which de-identified exports derive their pseudonyms and date
+// shifts.
+Step exportSecret()
+{
+    Step step{10, {}, {}, {}, 8};
+    step.subjectFile
+        << QStringLiteral("CREATE TABLE [ExportSecret] (%1, [Secret] TEXT NOT NULL)").arg(FileId);
+    step.server << QStringLiteral("CREATE TABLE \"ExportSecret\" (%1, \"Secret\"%2 NOT NULL)")
+                       .arg(ServerId, ServerText);
+    return step;
+}
+
+// Whether the step is the one that makes the export secret (its number may change as steps are
+// added).
+bool makesSecret(const Step& step)
+{
+    static const QStringList statements = exportSecret().server;
+    return step.server == statements;
+}
+
 // Version 4 on a server: the clinic's row starts with the name and address this workstation
 // keeps in its own settings file (empty without one), so that the first workstation moved onto a
 // server goes on showing its clinic. The server stores no NUL character.
@@ -403,6 +425,8 @@ bool afterServerStep(QSqlDatabase& db, int version, QString* error)
 {
     if (chainsTrail(steps()[version - 1]))
         return TrailChain::chainUnhashed(db, error);
+    if (makesSecret(steps()[version - 1]))
+        return ExportSecret::make(db, error);
     if (version != 4)
         return true;
     return run(db, QStringLiteral("INSERT INTO \"Clinic\" (\"Name\", \"Adress\") VALUES (?, ?)"),
@@ -438,9 +462,9 @@ QStringList movedAdministrations(const QString& source, const QString& id)
 
 const QList<Step>& steps()
 {
-    static const QList<Step> all{firstLayout(),  history(),         textSize(),
-                                 sharedClinic(), rowOrderIndexes(), installedScales(),
-                                 scalesAsData(), chainedTrail(),    accounts()};
+    static const QList<Step> all{
+        firstLayout(),     history(),      textSize(),     sharedClinic(), rowOrderIndexes(),
+        installedScales(), scalesAsData(), chainedTrail(), accounts(),     exportSecret()};
     return all;
 }
 
@@ -501,6 +525,9 @@ bool upgradeFile(QSqlDatabase& db, Store store, int from, QString* error)
             return false;
         if (store == Store::SubjectFile && chainsTrail(steps()[step]) &&
             !TrailChain::chainUnhashed(db, error))
+            return false;
+        if (store == Store::SubjectFile && makesSecret(steps()[step]) &&
+            !ExportSecret::make(db, error))
             return false;
     }
     // A pragma takes no bound value; the number is the list's own.

@@ -97,6 +97,11 @@ QList<TableSchema> subjectTables()
          {},
          {AuditColumn::Origin, AuditColumn::Hash}},
         scaleTable(),
+        // The secret of de-identified exports (data/Pseudonyms), carried with the subjects.
+        {QStringLiteral("ExportSecret"),
+         {QStringLiteral("Secret")},
+         true,
+         {{QStringLiteral("Secret"), QStringLiteral("TEXT NOT NULL")}}},
     };
 }
 
