@@ -327,9 +327,12 @@ Step accounts()
     return step;
 }
 
-// The registry's export secret (ExportSecret): one row of 32 random bytes, made as the step is
-// taken (ExportSecret::make), from which de-identified exports derive their pseudonyms and date
-// shifts.
+// The registry's export secret (ExportSecret): one row of 32 random bytes from which
+// de-identified exports derive their pseudonyms and date shifts. A server's is made as the step
+// is taken (ExportSecret::make), under the lock of the upgrade, so that every room shares one. A
+// file's is made at its first de-identified export (Pseudonyms::load): a file made by the steps
+// is often the target of a copy (a backup, a restore) that brings the source's secret with its
+// rows.
 Step exportSecret()
 {
     Step step{10, {}, {}, {}, 8};
@@ -525,9 +528,6 @@ bool upgradeFile(QSqlDatabase& db, Store store, int from, QString* error)
             return false;
         if (store == Store::SubjectFile && chainsTrail(steps()[step]) &&
             !TrailChain::chainUnhashed(db, error))
-            return false;
-        if (store == Store::SubjectFile && makesSecret(steps()[step]) &&
-            !ExportSecret::make(db, error))
             return false;
     }
     // A pragma takes no bound value; the number is the list's own.

@@ -4,12 +4,22 @@
 #include "export/Deidentify.h"
 #include "export/ExportFixture.h"
 #include "export/ExportReaders.h"
+#include "lookup/FrmCode.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateTime>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -129,6 +139,8 @@ class TestDeidentify : public QObject
     void codebookListsEveryVariable();
     void researcherTakesOnlyDeidentifiedExports_data();
     void researcherTakesOnlyDeidentifiedExports();
+    void theScreenGivesAResearcherADeidentifiedFile_data();
+    void theScreenGivesAResearcherADeidentifiedFile();
 };
 
 void TestDeidentify::noNamesPseudonymsAndShiftedDates_data()
@@ -327,5 +339,82 @@ void TestDeidentify::researcherTakesOnlyDeidentifiedExports()
     Accounts::signOut();
 }
 
-QTEST_GUILESS_MAIN(TestDeidentify)
+void TestDeidentify::theScreenGivesAResearcherADeidentifiedFile_data()
+{
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("format"); // as the export choices name it
+    QTest::addColumn<QString>("name");
+    using Role = Accounts::Role;
+    QTest::newRow("researcher, CSV") << int(Role::Researcher) << "CSV (.csv)"
+                                     << "r.csv";
+    QTest::newRow("researcher, FHIR") << int(Role::Researcher) << "FHIR (.json)"
+                                      << "r.json";
+    QTest::newRow("clinician, FHIR") << int(Role::Clinician) << "FHIR (.json)"
+                                     << "c.json";
+}
+
+// On the code finder's export: a researcher finds «بی‌نام» ticked and fixed and gets a
+// de-identified file (with its codebook for a table); a clinician may leave it unticked and gets
+// the names.
+void TestDeidentify::theScreenGivesAResearcherADeidentifiedFile()
+{
+    QFETCH(int, role);
+    QFETCH(QString, format);
+    QFETCH(QString, name);
+    const bool researcher = Accounts::Role(role) == Accounts::Role::Researcher;
+    TestHome home;
+    writeSubjects();
+    QVERIFY(!Accounts::add(QStringLiteral("admin"), Accounts::Role::Admin, QStringLiteral("a")));
+    QVERIFY(!Accounts::add(QStringLiteral("person"), Accounts::Role(role), QStringLiteral("p")));
+    QCOMPARE(Accounts::signIn(QStringLiteral("person"), QStringLiteral("p")).result,
+             Accounts::Attempt::Result::Accepted);
+    FrmCode screen;
+    screen.show();
+    const QString target = home.file(name);
+    ModalDriver driver;
+    driver
+        .then([&](QWidget* dialog) {
+            auto* deidentify = dialog->findChild<QCheckBox*>(QStringLiteral("ExportDeidentify"));
+            QVERIFY(deidentify);
+            QCOMPARE(deidentify->isChecked(), researcher);
+            QCOMPARE(deidentify->isEnabled(), !researcher);
+            auto* formats = dialog->findChild<QComboBox*>(QStringLiteral("ExportFormat"));
+            formats->setCurrentIndex(formats->findText(format));
+            QTest::mouseClick(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        })
+        .then([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(target);
+            QMetaObject::invokeMethod(dialog, "accept");
+        })
+        .box();
+    QTest::mouseClick(screen.findChild<QPushButton*>(QStringLiteral("CmdExport")), Qt::LeftButton);
+    QTRY_VERIFY(driver.done());
+    QVERIFY2(QFileInfo::exists(target), qPrintable(driver.lastText()));
+    QCOMPARE(QFileInfo::exists(Deidentify::codebookPath(target)),
+             researcher && name.endsWith(QLatin1String(".csv")));
+    if (name.endsWith(QLatin1String(".csv"))) {
+        QCOMPARE(rowsOf(target).constFirst().names, deidentifiedHeader());
+        return;
+    }
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray entries = QJsonDocument::fromJson(file.readAll())["entry"].toArray();
+    int patients = 0;
+    for (const QJsonValue& entry : entries) {
+        const QJsonObject resource = entry["resource"].toObject();
+        if (resource["resourceType"] != QStringLiteral("Patient"))
+            continue;
+        ++patients;
+        QCOMPARE(resource.contains("name"), !researcher);
+        QCOMPARE(resource["identifier"][0]["system"].toString(),
+                 researcher ? QStringLiteral("urn:senvora:pseudonym")
+                            : QStringLiteral("urn:senvora:subject-code"));
+    }
+    QCOMPARE(patients, subjects().size());
+}
+
+QTEST_MAIN(TestDeidentify)
 #include "tst_deidentify.moc"
