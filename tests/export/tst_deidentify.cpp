@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -62,20 +63,13 @@ void writeSubjects()
         ExportFixture::add(administration);
 }
 
-// The file's cells, read by the format's independent reader (header first).
-QList<QStringList> readBack(const QString& path)
+// A person of the role signed in (the registry's first account, an admin, made before).
+bool signIn(Accounts::Role role)
 {
-    QString error;
-    QList<QStringList> cells;
-    if (path.endsWith(QLatin1String(".csv")))
-        cells = ExportReaders::readCsv(path, &error);
-    else if (path.endsWith(QLatin1String(".xlsx")))
-        cells = ExportReaders::readXlsx(path, &error).cells;
-    else
-        cells = ExportReaders::readSav(path, &error);
-    if (!error.isEmpty())
-        qWarning("%s", qPrintable(error));
-    return cells;
+    return !Accounts::add(QStringLiteral("admin"), Accounts::Role::Admin, QStringLiteral("a")) &&
+           !Accounts::add(QStringLiteral("person"), role, QStringLiteral("p")) &&
+           Accounts::signIn(QStringLiteral("person"), QStringLiteral("p")).result ==
+               Accounts::Attempt::Result::Accepted;
 }
 
 // A number as the formats write it ("90", "90.000000") as a whole number; -1 when empty.
@@ -94,7 +88,7 @@ struct Row
 
 QList<Row> rowsOf(const QString& path)
 {
-    const QList<QStringList> cells = readBack(path);
+    const QList<QStringList> cells = ExportReaders::readByExtension(path);
     QList<Row> rows;
     for (int i = 1; i < cells.size(); ++i)
         rows.append({cells.constFirst(), cells.at(i)});
@@ -325,10 +319,8 @@ void TestDeidentify::researcherTakesOnlyDeidentifiedExports()
     QFETCH(bool, allowed);
     TestHome home;
     writeSubjects();
-    QVERIFY(!Accounts::add(QStringLiteral("admin"), Accounts::Role::Admin, QStringLiteral("a")));
-    QVERIFY(!Accounts::add(QStringLiteral("person"), Accounts::Role(role), QStringLiteral("p")));
-    QCOMPARE(Accounts::signIn(QStringLiteral("person"), QStringLiteral("p")).result,
-             Accounts::Attempt::Result::Accepted);
+    QVERIFY(signIn(Accounts::Role(role)));
+    const auto signedOut = qScopeGuard([] { Accounts::signOut(); });
     Export action(Questionnaires::standard());
     action.setDeidentified(deidentified);
     const QString target = home.file("out.csv");
@@ -336,7 +328,6 @@ void TestDeidentify::researcherTakesOnlyDeidentifiedExports()
     QCOMPARE(failure.kind == Failure::Kind::NotAllowed, !allowed);
     QCOMPARE(QFileInfo::exists(target), allowed);
     QCOMPARE(QFileInfo::exists(home.file("out.codebook.csv")), allowed && deidentified);
-    Accounts::signOut();
 }
 
 void TestDeidentify::theScreenGivesAResearcherADeidentifiedFile_data()
@@ -364,10 +355,8 @@ void TestDeidentify::theScreenGivesAResearcherADeidentifiedFile()
     const bool researcher = Accounts::Role(role) == Accounts::Role::Researcher;
     TestHome home;
     writeSubjects();
-    QVERIFY(!Accounts::add(QStringLiteral("admin"), Accounts::Role::Admin, QStringLiteral("a")));
-    QVERIFY(!Accounts::add(QStringLiteral("person"), Accounts::Role(role), QStringLiteral("p")));
-    QCOMPARE(Accounts::signIn(QStringLiteral("person"), QStringLiteral("p")).result,
-             Accounts::Attempt::Result::Accepted);
+    QVERIFY(signIn(Accounts::Role(role)));
+    const auto signedOut = qScopeGuard([] { Accounts::signOut(); });
     FrmCode screen;
     screen.show();
     const QString target = home.file(name);
