@@ -36,6 +36,9 @@ inline const QString ExportCsv = QStringLiteral("export of every administration 
 inline const QString ExportXlsx = QStringLiteral("export of every administration to Excel");
 inline const QString ExportSav = QStringLiteral("export of every administration to SPSS");
 inline const QString ExportFloor = QStringLiteral("sqlite3 tool's CSV of the same rows (floor)");
+inline const QString ExportDeidentified =
+    QStringLiteral("de-identified export of every administration to CSV");
+inline const QString ExportFhir = QStringLiteral("export of every administration to FHIR");
 // Not milliseconds: millions of instructions (valgrind's callgrind), with --instructions.
 inline const QString OpeningInstructions =
     QStringLiteral("process start to first painted window, M instr.");
@@ -55,8 +58,8 @@ inline const QStringList writes{EnrolmentSave, Next, LastItem, Back, Search};
 // every row, and so does the sqlite3 tool beside it. The process start has a goal of its own
 // (1.3x), on its instructions too.
 inline const QStringList outsideGrowthGoal{
-    BlockCopy,   BarCopy,      CopyGap,      PlainCopy,          SyncedCopy, DiskFlush,
-    AutoBackup,  GroupPrint,   PrintGap,     ExportCsv,          ExportXlsx, ExportSav,
-    ExportFloor, GroupPicture, ProcessStart, OpeningInstructions};
+    BlockCopy,   BarCopy,      CopyGap,      PlainCopy,           SyncedCopy,         DiskFlush,
+    AutoBackup,  GroupPrint,   PrintGap,     ExportCsv,           ExportXlsx,         ExportSav,
+    ExportFloor, GroupPicture, ProcessStart, OpeningInstructions, ExportDeidentified, ExportFhir};
 
 } // namespace ActionName

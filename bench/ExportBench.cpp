@@ -62,13 +62,22 @@ bool floorCsv(const QString& target, const QString& statement)
 void measureExports(QList<Series>& series)
 {
     QTemporaryDir folder;
-    const QList<QPair<QString, QString>> formats{{ActionName::ExportCsv, QStringLiteral("csv")},
-                                                 {ActionName::ExportXlsx, QStringLiteral("xlsx")},
-                                                 {ActionName::ExportSav, QStringLiteral("sav")}};
-    for (const auto& [action, suffix] : formats) {
+    struct Format
+    {
+        QString action;
+        QString suffix;
+        bool deidentified;
+    };
+    const QList<Format> formats{{ActionName::ExportCsv, QStringLiteral("csv"), false},
+                                {ActionName::ExportXlsx, QStringLiteral("xlsx"), false},
+                                {ActionName::ExportSav, QStringLiteral("sav"), false},
+                                {ActionName::ExportDeidentified, QStringLiteral("csv"), true},
+                                {ActionName::ExportFhir, QStringLiteral("json"), false}};
+    for (const auto& [action, suffix, deidentified] : formats) {
         Series timed{action, {}};
         for (int rep = 0; rep < ExportReps; ++rep) {
             Export job(Questionnaires::standard());
+            job.setDeidentified(deidentified);
             Failure failed;
             timed.ms << timeMs(
                 [&] { failed = job.run(folder.filePath(QStringLiteral("all.") + suffix), {}); });

@@ -298,7 +298,8 @@ QList<Results::Verdict> Results::verdicts() const
                      .arg(figure.n),
                  floor->p50Ms >= FloorShare * figure.p50Ms,
                  QStringLiteral("%1 of the tool's").arg(floor->p50Ms / figure.p50Ms, 0, 'f', 2)});
-        for (const QString& format : {ActionName::ExportXlsx, ActionName::ExportSav}) {
+        for (const QString& format : {ActionName::ExportXlsx, ActionName::ExportSav,
+                                      ActionName::ExportDeidentified, ActionName::ExportFhir}) {
             if (const ActionFigure* other = find(figure.n, format))
                 list.append({QStringLiteral("%1 within %2x the CSV at n=%3")
                                  .arg(format)

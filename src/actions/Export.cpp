@@ -2,7 +2,10 @@
 
 #include "actions/Permissions.h"
 #include "data/Columns.h"
+#include "data/Pseudonyms.h"
+#include "export/Deidentify.h"
 #include "export/ExportWriter.h"
+#include "export/FhirBundle.h"
 #include "export/PartialFile.h"
 #include "questionnaire/Questionnaire.h"
 
@@ -64,7 +67,8 @@ Failure Export::createPartial()
 Failure Export::start(const QString& target, const ExportTable::Filter& filter)
 {
     target_ = QFileInfo(target).absoluteFilePath();
-    if (Failure refused = Permissions::check(Permissions::Action::Export))
+    if (Failure refused = Permissions::check(deidentified_ ? Permissions::Action::Statistics
+                                                           : Permissions::Action::Export))
         return refused;
     if (Failure refused = checkExtension(target_))
         return refused;
@@ -73,10 +77,44 @@ Failure Export::start(const QString& target, const ExportTable::Filter& filter)
         return unread;
     if (Failure unwritten = createPartial())
         return unwritten;
-    writer_ = ExportWriter::make(*ExportWriter::formatOf(target_), ExportTable::columns(scale_));
-    if (!writer_->begin(partial_->descriptor(), cursor_->rowCount(),
-                        ExportTable::widths(scale_, cursor_->widths())))
+    return makeWriter();
+}
+
+// The writer of the target's format, de-identifying the rows when asked, begun in the partial
+// file; a table's codebook written beside it.
+Failure Export::makeWriter()
+{
+    QList<ExportTable::Column> columns = ExportTable::columns(scale_);
+    QList<int> widths = ExportTable::widths(scale_, cursor_->widths());
+    if (deidentified_) {
+        Pseudonyms::Keys keys;
+        if (Failure unread = Pseudonyms::load(&keys)) {
+            cancel();
+            return unread;
+        }
+        deidentify_ = std::make_unique<Deidentify>(columns, keys);
+        columns = deidentify_->columns();
+        widths = deidentify_->widths(widths);
+    }
+    const ExportWriter::Format format = *ExportWriter::formatOf(target_);
+    if (format == ExportWriter::Format::Fhir)
+        writer_ = std::make_unique<FhirBundle>(columns, scale_, deidentified_);
+    else
+        writer_ = ExportWriter::make(format, columns);
+    if (!writer_->begin(partial_->descriptor(), cursor_->rowCount(), widths))
         return failWriting(writer_->error());
+    if (deidentified_ && format != ExportWriter::Format::Fhir)
+        return writeCodebook();
+    return Failure::none();
+}
+
+Failure Export::writeCodebook()
+{
+    codebook_ = std::make_unique<PartialFile>();
+    QString reason;
+    if (!codebook_->create(Deidentify::codebookPath(target_), &reason) ||
+        !Deidentify::writeCodebook(deidentify_->columns(), codebook_->descriptor(), &reason))
+        return failWriting(reason);
     return Failure::none();
 }
 
@@ -88,7 +126,9 @@ Failure Export::writeSome(int count)
             return Failure::none();
         }
         ExportTable::fill(row_, scale_, record_);
-        if (!writer_->write(row_))
+        if (deidentify_)
+            deidentify_->apply(row_, deidentifiedRow_);
+        if (!writer_->write(deidentify_ ? deidentifiedRow_ : row_))
             return failWriting(writer_->error());
         ++written_;
     }
@@ -102,7 +142,8 @@ Failure Export::finish()
     writer_.reset();
     cursor_.reset();
     QString reason;
-    if (!partial_->place(&reason))
+    // The codebook first: a data file never stands without its codebook.
+    if ((codebook_ && !codebook_->place(&reason)) || !partial_->place(&reason))
         return failWriting(reason);
     return Failure::none();
 }
@@ -113,6 +154,8 @@ void Export::cancel()
     writer_.reset();
     cursor_.reset();
     partial_->discard();
+    if (codebook_)
+        codebook_->discard();
 }
 
 int Export::rowCount() const

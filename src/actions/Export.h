@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class Deidentify;
 class ExportWriter;
 class PartialFile;
 struct Questionnaire;
@@ -32,12 +33,19 @@ class Export
     Export(const Export&) = delete;
     Export& operator=(const Export&) = delete;
 
-    // Refused when the target's extension names no format (.csv, .xlsx, .sav, in any case).
+    // Refused when the target's extension names no format (.csv, .xlsx, .sav, .json for FHIR,
+    // in any case).
     static Failure checkExtension(const QString& target);
     // Refused when the first day comes after the last.
     static Failure checkDays(const ExportTable::Filter& filter);
     // NotFound when the group is neither one offered nor one a subject is enrolled in.
     static Failure checkGroup(const QString& group);
+
+    // Writes the export de-identified (export/Deidentify: pseudonyms, shifted dates, no names or
+    // free text), with its codebook beside a table's file (Deidentify::codebookPath). The only
+    // export a role without Permissions::Action::Export may take. Before start().
+    void setDeidentified(bool deidentified) { deidentified_ = deidentified; }
+    bool deidentified() const { return deidentified_; }
 
     // Reads the filter's administrations from the store and starts the file at target.
     Failure start(const QString& target, const ExportTable::Filter& filter);
@@ -65,14 +73,20 @@ class Export
   private:
     Failure failWriting(const QString& reason);
     Failure createPartial();
+    Failure makeWriter();
+    Failure writeCodebook();
 
     const Questionnaire& scale_;
     QString target_;
     std::unique_ptr<PartialFile> partial_;
     std::unique_ptr<ExportCursor> cursor_;
     std::unique_ptr<ExportWriter> writer_;
+    std::unique_ptr<Deidentify> deidentify_;
+    std::unique_ptr<PartialFile> codebook_;
+    bool deidentified_ = false;
     ExportCursor::Record record_;
     ExportTable::Row row_;
+    ExportTable::Row deidentifiedRow_;
     int written_ = 0;
     bool atEnd_ = false;
     bool cancelled_ = false;

@@ -104,12 +104,22 @@ struct ExportOptions
                           QStringLiteral("With --export: administrations on or before this Solar "
                                          "Hijri date."),
                           QStringLiteral("YYYY/MM/DD")};
+    // De-identified and FHIR exports.
+    QCommandLineOption deidentify{
+        QStringLiteral("deidentify"),
+        QStringLiteral("With --export: no names or free text, codes as pseudonyms, dates shifted "
+                       "per subject, ages over 90 as 90; a codebook beside the file.")};
+    QCommandLineOption format{QStringLiteral("format"),
+                              QStringLiteral("With --export: fhir writes a FHIR R4 Bundle (FILE "
+                                             "ending in .json)."),
+                              QStringLiteral("fhir")};
 };
 
 ExportOptions addExportOptions(QCommandLineParser& parser)
 {
     ExportOptions options;
     parser.addOptions({options.file, options.group, options.from, options.to});
+    parser.addOptions({options.deidentify, options.format});
     return options;
 }
 
@@ -117,7 +127,8 @@ ExportOptions addExportOptions(QCommandLineParser& parser)
 Request exportRequest(const QCommandLineParser& parser, const ExportOptions& options)
 {
     if (!parser.isSet(options.file)) {
-        for (const QCommandLineOption* filter : {&options.group, &options.from, &options.to}) {
+        for (const QCommandLineOption* filter :
+             {&options.group, &options.from, &options.to, &options.deidentify, &options.format}) {
             if (parser.isSet(*filter))
                 return {
                     Action::Refuse,
@@ -136,7 +147,11 @@ Request exportRequest(const QCommandLineParser& parser, const ExportOptions& opt
     const QString file = parser.value(options.file);
     Request request{Action::Export, {}};
     request.exportOptions = {file.isEmpty() ? file : QFileInfo(file).absoluteFilePath(),
-                             valueOf(options.group), valueOf(options.from), valueOf(options.to)};
+                             valueOf(options.group),
+                             valueOf(options.from),
+                             valueOf(options.to),
+                             parser.isSet(options.deidentify),
+                             valueOf(options.format)};
     return request;
 }
 
@@ -237,7 +252,7 @@ Request read(const QStringList& arguments, const QString& version)
         Request refusal{Action::Refuse,
                         refusalOf(parser, arguments,
                                   {exporting.file, exporting.group, exporting.from, exporting.to,
-                                   scales.show, scales.add, addUser, role})};
+                                   exporting.format, scales.show, scales.add, addUser, role})};
         refusal.mayBeQt = namesQtOption(arguments.mid(1));
         return refusal;
     }

@@ -3,6 +3,7 @@
 #include "actions/Export.h"
 #include "calendar/SolarHijriDate.h"
 #include "data/Store.h"
+#include "export/ExportWriter.h"
 #include "questionnaire/Questionnaires.h"
 #include "ui/ExportText.h"
 #include "ui/StoreWords.h"
@@ -62,12 +63,33 @@ bool readDay(const QString& option, const QString& text, QDate* day)
     return false;
 }
 
+// Whether --format fits the file's name (fhir: a .json file); false after saying why.
+bool readFormat(const Options& options)
+{
+    if (options.format.isNull())
+        return true;
+    if (options.format != QLatin1String("fhir")) {
+        refuse(QStringLiteral("قالب «%1» شناخته نیست؛ تنها fhir پذیرفته است.").arg(options.format),
+               QStringLiteral("unknown format \"%1\": the only one is fhir").arg(options.format));
+        return false;
+    }
+    if (ExportWriter::formatOf(options.file) == ExportWriter::Format::Fhir)
+        return true;
+    refuse(
+        QStringLiteral(
+            "خروجی FHIR در پرونده‌ای با پسوند .json نوشته می‌شود."),
+        QStringLiteral("--format fhir writes a .json file"));
+    return false;
+}
+
 } // namespace
 
 int run(const Options& options)
 {
     if (Failure refused = Export::checkExtension(options.file))
         return refuse(refused, options.file, 2);
+    if (!readFormat(options))
+        return 2;
     ExportTable::Filter filter;
     if (!readDay(QStringLiteral("--from"), options.from, &filter.from) ||
         !readDay(QStringLiteral("--to"), options.to, &filter.to))
@@ -85,6 +107,7 @@ int run(const Options& options)
     filter.group = options.group;
     // No scale named on the command line: the standard one.
     Export exporting(Questionnaires::standard());
+    exporting.setDeidentified(options.deidentify);
     if (Failure failed = exporting.run(options.file, filter))
         return refuse(failed, exporting.target());
     const QString where = QDir::toNativeSeparators(QFileInfo(options.file).absoluteFilePath());

@@ -2,7 +2,8 @@
 
 #include <QString>
 
-// `senvora --export FILE [--group G] [--from YYYY/MM/DD] [--to YYYY/MM/DD]`: the export action
+// `senvora --export FILE [--group G] [--from YYYY/MM/DD] [--to YYYY/MM/DD] [--deidentify]
+// [--format fhir]`: the export action
 // with no display, on the subject store of the working folder (the program folder), for the
 // scale the command line chose.
 namespace ExportCommand {
@@ -13,6 +14,9 @@ struct Options
     QString group; // null: every group
     QString from;  // Solar Hijri dates as typed; null when not given
     QString to;
+    // De-identified and FHIR exports.
+    bool deidentify = false;
+    QString format; // "fhir", or null for the format the extension names
 };
 
 // Checks the options, writes the file and returns the exit status: 0 on success (a line on

@@ -1,6 +1,7 @@
 #include "data/Migrations.h"
 
 #include "data/Database.h"
+#include "data/ExportSecret.h"
 #include "data/SqlText.h"
 #include "data/TrailChain.h"
 
@@ -340,6 +341,30 @@ Step accountState()
     return step;
 }
 
+// The registry's export secret (ExportSecret): one row of 32 random bytes from which
+// de-identified exports derive their pseudonyms and date shifts. A server's is made as the step
+// is taken (ExportSecret::make), under the lock of the upgrade, so that every room shares one. A
+// file's is made at its first de-identified export (Pseudonyms::load): a file made by the steps
+// is often the target of a copy (a backup, a restore) that brings the source's secret with its
+// rows.
+Step exportSecret()
+{
+    Step step{11, {}, {}, {}, 9};
+    step.subjectFile
+        << QStringLiteral("CREATE TABLE [ExportSecret] (%1, [Secret] TEXT NOT NULL)").arg(FileId);
+    step.server << QStringLiteral("CREATE TABLE \"ExportSecret\" (%1, \"Secret\"%2 NOT NULL)")
+                       .arg(ServerId, ServerText);
+    return step;
+}
+
+// Whether the step is the one that makes the export secret (its number may change as steps are
+// added).
+bool makesSecret(const Step& step)
+{
+    static const QStringList statements = exportSecret().server;
+    return step.server == statements;
+}
+
 // Version 4 on a server: the clinic's row starts with the name and address this workstation
 // keeps in its own settings file (empty without one), so that the first workstation moved onto a
 // server goes on showing its clinic. The server stores no NUL character.
@@ -417,6 +442,8 @@ bool afterServerStep(QSqlDatabase& db, int version, QString* error)
 {
     if (chainsTrail(steps()[version - 1]))
         return TrailChain::chainUnhashed(db, error);
+    if (makesSecret(steps()[version - 1]))
+        return ExportSecret::make(db, error);
     if (version != 4)
         return true;
     return run(db, QStringLiteral("INSERT INTO \"Clinic\" (\"Name\", \"Adress\") VALUES (?, ?)"),
@@ -454,7 +481,8 @@ const QList<Step>& steps()
 {
     static const QList<Step> all{
         firstLayout(),     history(),      textSize(),     sharedClinic(), rowOrderIndexes(),
-        installedScales(), scalesAsData(), chainedTrail(), accounts(),     accountState()};
+        installedScales(), scalesAsData(), chainedTrail(), accounts(),     accountState(),
+        exportSecret()};
     return all;
 }
 

@@ -94,6 +94,12 @@ QList<TableSchema> subjectTables()
           {ScaleAnswerColumn::Item, QStringLiteral("TEXT NOT NULL")},
           {ScaleAnswerColumn::Value, QStringLiteral("TEXT NOT NULL")}},
          QStringLiteral("UNIQUE([Administration], [Item])")},
+        // The secret of de-identified exports (data/Pseudonyms), carried with the subjects (before
+        // the trail, which stays the last table holding rows).
+        {QStringLiteral("ExportSecret"),
+         {QStringLiteral("Secret")},
+         true,
+         {{QStringLiteral("Secret"), QStringLiteral("TEXT NOT NULL")}}},
         {TableName::AuditTrail,
          {AuditColumn::At, AuditColumn::User, AuditColumn::Host, AuditColumn::Action, Code,
           AuditColumn::Field, AuditColumn::OldValue, AuditColumn::NewValue, AuditColumn::Origin,

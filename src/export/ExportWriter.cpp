@@ -15,6 +15,8 @@ std::optional<ExportWriter::Format> ExportWriter::formatOf(const QString& path)
         return Format::Xlsx;
     if (suffix == QLatin1String("sav"))
         return Format::Sav;
+    if (suffix == QLatin1String("json"))
+        return Format::Fhir;
     return std::nullopt;
 }
 
@@ -27,6 +29,8 @@ std::unique_ptr<ExportWriter> ExportWriter::make(Format format, QList<ExportTabl
         return std::make_unique<XlsxWriter>(std::move(columns));
     case Format::Sav:
         return std::make_unique<SavWriter>(std::move(columns));
+    case Format::Fhir:
+        break;
     }
     return nullptr;
 }

@@ -20,7 +20,8 @@ class ExportWriter
     {
         Csv,
         Xlsx,
-        Sav
+        Sav,
+        Fhir // a FHIR R4 Bundle in JSON (FhirBundle, made with its scale)
     };
 
     explicit ExportWriter(QList<ExportTable::Column> columns) : columns_(std::move(columns)) {}
@@ -30,8 +31,9 @@ class ExportWriter
     virtual bool end() = 0;
     QString error() const { return error_; }
 
-    // The format named by the file's extension (.csv, .xlsx, .sav, in any case).
+    // The format named by the file's extension (.csv, .xlsx, .sav, .json, in any case).
     static std::optional<Format> formatOf(const QString& path);
+    // The writer of a table format (null for Fhir, which FhirBundle writes from its scale).
     static std::unique_ptr<ExportWriter> make(Format format, QList<ExportTable::Column> columns);
 
   protected:

@@ -1,6 +1,7 @@
 #include "lookup/ExportDialog.h"
 
 #include "actions/Export.h"
+#include "actions/Permissions.h"
 #include "data/Columns.h"
 #include "ui/Accessible.h"
 #include "ui/ExportText.h"
@@ -36,6 +37,7 @@ const QList<FileType>& fileTypes()
         // Latin names: a Persian name before the extension would draw it as "(xlsx.)".
         {ExportWriter::Format::Xlsx, QStringLiteral("Excel (.xlsx)"), QStringLiteral("xlsx")},
         {ExportWriter::Format::Sav, QStringLiteral("SPSS (.sav)"), QStringLiteral("sav")},
+        {ExportWriter::Format::Fhir, QStringLiteral("FHIR (.json)"), QStringLiteral("json")},
     };
     return types;
 }
@@ -138,6 +140,13 @@ ExportDialog::ExportDialog(const QString& group, QWidget* parent) : QDialog(pare
     form->addRow(QStringLiteral("گروه:"), group_);
     addDayRow(form, QStringLiteral("از تاریخ:"), QStringLiteral("ExportFrom"), &fromTick_, &from_);
     addDayRow(form, QStringLiteral("تا تاریخ:"), QStringLiteral("ExportTo"), &toTick_, &to_);
+    deidentify_ = new QCheckBox(QStringLiteral("بی‌نام، برای پژوهش"), this);
+    deidentify_->setObjectName(QStringLiteral("ExportDeidentify"));
+    if (Permissions::check(Permissions::Action::Export)) {
+        deidentify_->setChecked(true);
+        deidentify_->setEnabled(false);
+    }
+    form->addRow(deidentify_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("ExportButtons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -151,7 +160,7 @@ void ExportDialog::describeControls()
     Accessible::describeChildren(
         this,
         {{"ExportFormat", QStringLiteral("نوع پرونده"),
-          QStringLiteral("CSV، اکسل یا SPSS: نوع پرونده خروجی را برگزینید")},
+          QStringLiteral("CSV، اکسل، SPSS یا FHIR: نوع پرونده خروجی را برگزینید")},
          {"ExportGroup", QStringLiteral("گروه"),
           QStringLiteral(
               "گروهی که آزمودنی‌های آن در خروجی می‌آیند، یا همه گروه‌ها")},
@@ -166,7 +175,11 @@ void ExportDialog::describeControls()
               "اگر زده شود، فقط اجراهای تا این تاریخ می‌آیند")},
          {"ExportTo", QStringLiteral("تاریخ پایان"),
           QStringLiteral(
-              "واپسین روز اجراهایی که در خروجی می‌آیند، به تقویم شمسی")}});
+              "واپسین روز اجراهایی که در خروجی می‌آیند، به تقویم شمسی")},
+         {"ExportDeidentify", QStringLiteral("بی‌نام"),
+          QStringLiteral(
+              "بدون نام و متن آزاد، با کد مستعار و تاریخ‌های جابه‌جاشده، و "
+              "دفترچه‌ی متغیرها کنار پرونده")}});
     Accessible::describeDialogButtons(this);
 }
 
@@ -199,6 +212,11 @@ ExportWriter::Format ExportDialog::format() const
     return fileTypes().at(std::max(0, format_->currentIndex())).format;
 }
 
+bool ExportDialog::deidentified() const
+{
+    return deidentify_->isChecked();
+}
+
 ExportTable::Filter ExportDialog::filter() const
 {
     ExportTable::Filter filter;
@@ -227,6 +245,7 @@ void run(QWidget* owner, const QString& group, const Questionnaire& scale)
     if (target.isEmpty())
         return;
     Export action(scale);
+    action.setDeidentified(choices.deidentified());
     if (!writeRows(owner, action, target, filter))
         return;
     Notice::tell(owner, QMessageBox::Information, QStringLiteral("خروجی"),

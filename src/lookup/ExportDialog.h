@@ -10,8 +10,9 @@ class QComboBox;
 class QDateEdit;
 struct Questionnaire;
 
-// What to export: the file type, the group (or every group) and, when ticked, the first and
-// last day of the administrations, picked on the Solar Hijri calendar.
+// What to export: the file type (CSV, Excel, SPSS or FHIR), the group (or every group), when
+// ticked the first and last day of the administrations, picked on the Solar Hijri calendar, and
+// whether it is de-identified (ticked and fixed for a role that may take only that).
 class ExportDialog : public QDialog
 {
     Q_OBJECT
@@ -22,6 +23,8 @@ class ExportDialog : public QDialog
 
     ExportWriter::Format format() const;
     ExportTable::Filter filter() const;
+    // Whether the export is de-identified (always, for a role that may take no other).
+    bool deidentified() const;
 
   private:
     void describeControls();
@@ -35,6 +38,7 @@ class ExportDialog : public QDialog
     QCheckBox* toTick_ = nullptr;
     QDateEdit* from_ = nullptr;
     QDateEdit* to_ = nullptr;
+    QCheckBox* deidentify_ = nullptr;
 };
 
 // The export of the scale's administrations from the code finder: the choices above, a save

@@ -1,6 +1,9 @@
 #include "ui/ExportText.h"
 
 #include "actions/Export.h"
+#include "actions/Permissions.h"
+#include "data/Pseudonyms.h"
+#include "ui/FailureText.h"
 #include "ui/StoreWords.h"
 
 #include <QDir>
@@ -27,8 +30,18 @@ QString persian(const Failure& failure, const QString& target)
     const QString& step = failure.step;
     if (step == Export::ExtensionStep)
         return QStringLiteral("پسوند «%1» شناخته نیست؛ پرونده باید .csv یا .xlsx یا .sav "
-                              "باشد.")
+                              "(یا .json برای FHIR) باشد.")
             .arg(suffixOf(target));
+    if (failure.kind == Failure::Kind::NotAllowed)
+        return FailureText::words(QStringLiteral("خروجی گرفته نشد."), failure) +
+               (failure.step.endsWith(Permissions::key(Permissions::Action::Export))
+                    ? QStringLiteral(
+                          "\nخروجی بی‌نام (برای پژوهش) را می‌توان گرفت.")
+                    : QString());
+    if (step == Pseudonyms::Step)
+        return QStringLiteral(
+                   "کلید خروجی بی‌نام از آزمودنی‌ها خوانده نشد.\n") +
+               StoreWords::reason(failure);
     if (step == ExportCursor::ConnectStep)
         return StoreWords::reason(failure); // the store's own account of the server
     if (step == ExportCursor::ReadStep)
@@ -54,8 +67,14 @@ QString english(const Failure& failure, const QString& target)
 {
     const QString& step = failure.step;
     if (step == Export::ExtensionStep)
-        return QStringLiteral("unknown extension \"%1\": use .csv, .xlsx or .sav")
+        return QStringLiteral("unknown extension \"%1\": use .csv, .xlsx, .sav or .json (FHIR)")
             .arg(suffixOf(target));
+    if (failure.kind == Failure::Kind::NotAllowed)
+        return QStringLiteral("the role %1 may not do this (%2)")
+            .arg(failure.detail, failure.step.section(QLatin1Char('/'), 1));
+    if (step == Pseudonyms::Step)
+        return QStringLiteral("the registry's de-identification key could not be read: %1")
+            .arg(failure.detail);
     if (step == ExportCursor::ConnectStep)
         return QStringLiteral("the database server could not be used");
     if (step == ExportCursor::ReadStep)

@@ -25,17 +25,7 @@ Questionnaire threeItems()
 // The cells of an exported file, read back by the format's independent reader.
 QList<QStringList> readBack(const QString& path)
 {
-    QString error;
-    QList<QStringList> cells;
-    if (path.endsWith(QLatin1String(".csv")))
-        cells = ExportReaders::readCsv(path, &error);
-    else if (path.endsWith(QLatin1String(".xlsx")))
-        cells = ExportReaders::readXlsx(path, &error).cells;
-    else
-        cells = ExportReaders::readSav(path, &error);
-    if (!error.isEmpty())
-        qWarning("%s", qPrintable(error));
-    return cells;
+    return ExportReaders::readByExtension(path);
 }
 
 // A cell as written: the same text, or the same number (a statistics file writes 3 as

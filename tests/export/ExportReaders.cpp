@@ -261,6 +261,21 @@ QList<QStringList> readSav(const QString& path, QString* error)
     return parseCsv(QString::fromUtf8(csv), QStringLiteral("\n"), error);
 }
 
+QList<QStringList> readByExtension(const QString& path)
+{
+    QString error;
+    QList<QStringList> cells;
+    if (path.endsWith(QLatin1String(".csv")))
+        cells = readCsv(path, &error);
+    else if (path.endsWith(QLatin1String(".xlsx")))
+        cells = readXlsx(path, &error).cells;
+    else
+        cells = readSav(path, &error);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return cells;
+}
+
 QString savSummary(const QString& path)
 {
     QString error;

@@ -36,6 +36,9 @@ Sheet readXlsx(const QString& path, QString* error, int sheetNumber = 1);
 
 // A .sav file as readstat writes it out as CSV.
 QList<QStringList> readSav(const QString& path, QString* error);
+// The cells of an exported file (header first) by the reader its extension names (.csv, .xlsx,
+// else .sav); a warning says why when it cannot be read.
+QList<QStringList> readByExtension(const QString& path);
 // What readstat tells of the file as a whole (format, encoding, columns, rows).
 QString savSummary(const QString& path);
 

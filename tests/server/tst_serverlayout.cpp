@@ -95,7 +95,8 @@ class RawServer
         // administrations are read through what every layout calls Administration).
         for (const TableSchema& table : Schema::subjectTables()) {
             if (table.name == TableName::ScaleAdministrations ||
-                table.name == TableName::ScaleAnswers || table.name == TableName::Scales)
+                table.name == TableName::ScaleAnswers || table.name == TableName::Scales ||
+                table.name == QLatin1String("ExportSecret"))
                 continue;
             QStringList columns{Schema::quoted(QStringLiteral("ID"))};
             for (const QString& column : table.columns) {
