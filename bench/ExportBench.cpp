@@ -62,13 +62,23 @@ bool floorCsv(const QString& target, const QString& statement)
 void measureExports(QList<Series>& series)
 {
     QTemporaryDir folder;
-    const QList<QPair<QString, QString>> formats{{ActionName::ExportCsv, QStringLiteral("csv")},
-                                                 {ActionName::ExportXlsx, QStringLiteral("xlsx")},
-                                                 {ActionName::ExportSav, QStringLiteral("sav")}};
-    for (const auto& [action, suffix] : formats) {
+    struct Timed
+    {
+        QString action;
+        QString suffix;
+        ExportTable::Layout layout;
+    };
+    const ExportTable::Layout administrations =
+        ExportTable::administrationsOf(Questionnaires::standard());
+    // The rows of answers of every scale: fifteen for each administration.
+    const QList<Timed> formats{{ActionName::ExportCsv, QStringLiteral("csv"), administrations},
+                               {ActionName::ExportXlsx, QStringLiteral("xlsx"), administrations},
+                               {ActionName::ExportSav, QStringLiteral("sav"), administrations},
+                               {ActionName::ExportLongCsv, QStringLiteral("csv"), {nullptr, true}}};
+    for (const auto& [action, suffix, layout] : formats) {
         Series timed{action, {}};
         for (int rep = 0; rep < ExportReps; ++rep) {
-            Export job(Questionnaires::standard());
+            Export job(layout);
             Failure failed;
             timed.ms << timeMs(
                 [&] { failed = job.run(folder.filePath(QStringLiteral("all.") + suffix), {}); });

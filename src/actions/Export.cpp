@@ -2,15 +2,18 @@
 
 #include "actions/Permissions.h"
 #include "data/Columns.h"
+#include "data/ScaleStore.h"
 #include "export/ExportWriter.h"
 #include "export/PartialFile.h"
-#include "questionnaire/Questionnaire.h"
+#include "questionnaire/Questionnaires.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-Export::Export(const Questionnaire& scale)
-    : scale_(scale), partial_(std::make_unique<PartialFile>())
+Export::Export(const Questionnaire& scale) : Export(ExportTable::administrationsOf(scale)) {}
+
+Export::Export(const ExportTable::Layout& layout)
+    : layout_(layout), partial_(std::make_unique<PartialFile>())
 {}
 
 Export::~Export()
@@ -41,6 +44,43 @@ Failure Export::checkGroup(const QString& group)
     return Failure::of(Failure::Kind::NotFound, GroupStep, group);
 }
 
+const Questionnaire* Export::scaleOf(const QString& id)
+{
+    if (const Questionnaire* offered = Questionnaires::byId(id))
+        return offered;
+    QList<ScaleStore::Row> rows;
+    if (ScaleStore::list(&rows))
+        return nullptr;
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (row->id == id)
+            return Questionnaires::byVersion(id, row->version);
+    }
+    return nullptr;
+}
+
+Failure Export::checkScale(const QString& id)
+{
+    if (scaleOf(id))
+        return Failure::none();
+    return Failure::of(Failure::Kind::NotFound, ScaleStep, id);
+}
+
+QList<const Questionnaire*> Export::administeredScales()
+{
+    const QStringList administered = ExportCursor::administeredScales();
+    QList<const Questionnaire*> scales;
+    for (const Questionnaire* offered : Questionnaires::all()) {
+        if (administered.contains(offered->id))
+            scales << offered;
+    }
+    for (const QString& id : administered) {
+        const Questionnaire* scale = scaleOf(id);
+        if (scale && !scales.contains(scale))
+            scales << scale;
+    }
+    return scales;
+}
+
 Failure Export::failWriting(const QString& reason)
 {
     cancel();
@@ -68,14 +108,17 @@ Failure Export::start(const QString& target, const ExportTable::Filter& filter)
         return refused;
     if (Failure refused = checkExtension(target_))
         return refused;
-    cursor_ = std::make_unique<ExportCursor>(scale_);
+    cursor_ = std::make_unique<ExportCursor>(
+        layout_.scale,
+        layout_.perAnswer ? ExportCursor::Rows::Answers : ExportCursor::Rows::Administrations);
     if (Failure unread = cursor_->open(filter))
         return unread;
     if (Failure unwritten = createPartial())
         return unwritten;
-    writer_ = ExportWriter::make(*ExportWriter::formatOf(target_), ExportTable::columns(scale_));
+    writer_ = ExportWriter::make(*ExportWriter::formatOf(target_),
+                                 ExportTable::columns(layout_, cursor_->widths().valuesWhole));
     if (!writer_->begin(partial_->descriptor(), cursor_->rowCount(),
-                        ExportTable::widths(scale_, cursor_->widths())))
+                        ExportTable::widths(layout_, cursor_->widths())))
         return failWriting(writer_->error());
     return Failure::none();
 }
@@ -87,7 +130,7 @@ Failure Export::writeSome(int count)
             atEnd_ = true;
             return Failure::none();
         }
-        ExportTable::fill(row_, scale_, record_);
+        ExportTable::fill(row_, layout_, record_);
         if (!writer_->write(row_))
             return failWriting(writer_->error());
         ++written_;

@@ -25,9 +25,12 @@ class Export
     static inline const QString ExtensionStep = QStringLiteral("export-extension"); // Refused
     static inline const QString DaysStep = QStringLiteral("export-days");           // Refused
     static inline const QString GroupStep = QStringLiteral("export-group");         // NotFound
+    static inline const QString ScaleStep = QStringLiteral("export-scale");         // NotFound
     static inline const QString WriteStep = QStringLiteral("export-write"); // Unwritten: why
 
+    // One row per administration of the scale.
     explicit Export(const Questionnaire& scale);
+    explicit Export(const ExportTable::Layout& layout);
     ~Export(); // abandons an unfinished export
     Export(const Export&) = delete;
     Export& operator=(const Export&) = delete;
@@ -38,6 +41,13 @@ class Export
     static Failure checkDays(const ExportTable::Filter& filter);
     // NotFound when the group is neither one offered nor one a subject is enrolled in.
     static Failure checkGroup(const QString& group);
+    // The scale with the id as an export reads it: the version offered, else the latest version
+    // installed (a scale switched off keeps its administrations); null when there is none.
+    static const Questionnaire* scaleOf(const QString& id);
+    // NotFound (detail: the id) when no scale has the id.
+    static Failure checkScale(const QString& id);
+    // The scales that have administrations, in the registry's order (the built-in one first).
+    static QList<const Questionnaire*> administeredScales();
 
     // Reads the filter's administrations from the store and starts the file at target.
     Failure start(const QString& target, const ExportTable::Filter& filter);
@@ -66,7 +76,7 @@ class Export
     Failure failWriting(const QString& reason);
     Failure createPartial();
 
-    const Questionnaire& scale_;
+    const ExportTable::Layout layout_;
     QString target_;
     std::unique_ptr<PartialFile> partial_;
     std::unique_ptr<ExportCursor> cursor_;
