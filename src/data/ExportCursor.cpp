@@ -410,7 +410,11 @@ bool ExportCursor::next(Record& record)
     return true;
 }
 
-QStringList ExportCursor::enrolledGroups()
+namespace {
+
+// The distinct texts of a column of a table, on a connection of the export's own (none when the
+// store cannot be read).
+template <typename Store> QStringList distinct(const QString& column, const QString& table)
 {
     Store store;
     QStringList found;
@@ -418,27 +422,22 @@ QStringList ExportCursor::enrolledGroups()
         return found;
     QSqlQuery query(store.db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2")
-                        .arg(quoted(SubjectColumn::Group), quoted(TableName::Subjects))))
+    if (!query.exec(QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1")
+                        .arg(quoted(column), quoted(table))))
         return found;
     while (query.next())
         found << query.value(0).toString();
     return found;
 }
 
+} // namespace
+
+QStringList ExportCursor::enrolledGroups()
+{
+    return distinct<Store>(SubjectColumn::Group, TableName::Subjects);
+}
+
 QStringList ExportCursor::administeredScales()
 {
-    Store store;
-    QStringList found;
-    if (!store.db.isOpen())
-        return found;
-    QSqlQuery query(store.db);
-    query.setForwardOnly(true);
-    if (!query.exec(
-            QStringLiteral("SELECT DISTINCT %1 FROM %2 ORDER BY %1")
-                .arg(quoted(AdministrationColumn::Scale), quoted(TableName::ScaleAdministrations))))
-        return found;
-    while (query.next())
-        found << query.value(0).toString();
-    return found;
+    return distinct<Store>(AdministrationColumn::Scale, TableName::ScaleAdministrations);
 }

@@ -97,17 +97,18 @@ QList<Column> definitionColumns()
 }
 
 // An item's column: numbers labelled by the item's options when every option's code is a whole
-// number (a yes/no item keyed for a point: 1 yes, 0 no), else the codes as text labelled alike.
+// number, else the codes as text labelled alike. The yes and no of a yes/no item (as the
+// built-in scale's) are labelled in the file's own words, as they always were.
 Column itemColumn(const Questionnaire& scale, int item, const QString& name)
 {
-    const bool keyed = scale.items.at(item - 1).options.isEmpty() && scale.options.isEmpty();
     const QList<QuestionnaireOption> options = scale.optionsOf(item);
+    const bool yesNo = options == Questionnaire::yesNo();
     const bool numeric = std::all_of(options.cbegin(), options.cend(), [](const auto& option) {
         return CellText::wholeNumber(option.code).has_value();
     });
     QList<ValueLabel> labels;
     for (const QuestionnaireOption& option : options) {
-        const QString text = !keyed                              ? option.label
+        const QString text = !yesNo                              ? option.label
                              : option.code == Questionnaire::Yes ? Dictionary::Yes
                                                                  : Dictionary::No;
         labels.append({numeric ? *CellText::wholeNumber(option.code) : 0, text,
