@@ -89,8 +89,8 @@ const QList<Option>& options()
          [](Options& options, const QString& value) { options.to = value; }},
         {QStringLiteral("scale"), QStringLiteral("ID"),
          QStringLiteral("With --export: the administrations of scale ID (see --scales), its items "
-                        "named q and their linkId, with the version and checksum each was given "
-                        "under."),
+                        "named q and their linkId; a scale other than gds15 adds the version and "
+                        "checksum each was given under."),
          [](Options& options, const QString& value) { options.scale = value; }},
         {QStringLiteral("long"), QString(),
          QStringLiteral("With --export: one row per answer (Code, Scale, Version, Administration, "
