@@ -58,6 +58,21 @@ const Questionnaire* Export::scaleOf(const QString& id)
     return nullptr;
 }
 
+QList<const Questionnaire*> Export::versionsOf(const QString& id)
+{
+    QList<const Questionnaire*> versions;
+    QList<ScaleStore::Row> rows;
+    if (ScaleStore::list(&rows))
+        return versions;
+    for (const ScaleStore::Row& row : std::as_const(rows)) {
+        const Questionnaire* version =
+            row.id == id ? Questionnaires::byVersion(id, row.version) : nullptr;
+        if (version)
+            versions << version;
+    }
+    return versions;
+}
+
 Failure Export::checkScale(const QString& id)
 {
     if (scaleOf(id))
@@ -118,7 +133,9 @@ Failure Export::start(const QString& target, const ExportTable::Filter& filter)
     writer_ = ExportWriter::make(*ExportWriter::formatOf(target_),
                                  ExportTable::columns(layout_, cursor_->widths().valuesWhole));
     if (!writer_->begin(partial_->descriptor(), cursor_->rowCount(),
-                        ExportTable::widths(layout_, cursor_->widths())))
+                        ExportTable::widths(layout_, cursor_->widths(),
+                                            layout_.scale ? versionsOf(layout_.scale->id)
+                                                          : QList<const Questionnaire*>())))
         return failWriting(writer_->error());
     return Failure::none();
 }

@@ -44,6 +44,8 @@ class Export
     // The scale with the id as an export reads it: the version offered, else the latest version
     // installed (a scale switched off keeps its administrations); null when there is none.
     static const Questionnaire* scaleOf(const QString& id);
+    // Every installed version of the scale with the id the registry holds.
+    static QList<const Questionnaire*> versionsOf(const QString& id);
     // NotFound (detail: the id) when no scale has the id.
     static Failure checkScale(const QString& id);
     // The scales that have administrations, in the registry's order (the built-in one first).

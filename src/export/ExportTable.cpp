@@ -117,12 +117,15 @@ Column itemColumn(const Questionnaire& scale, int item, const QString& name)
     return {name, numeric ? Kind::Answer : Kind::Text, Dictionary::Item.arg(item), labels};
 }
 
-// The longest code of an item's options, in UTF-8 bytes.
-int longestCode(const Questionnaire& scale, int item)
+// The longest code of an item's options in any of the definitions, in UTF-8 bytes.
+int longestCode(const QList<const Questionnaire*>& definitions, const QString& linkId)
 {
     int longest = 1;
-    for (const QuestionnaireOption& option : scale.optionsOf(item))
-        longest = std::max(longest, static_cast<int>(option.code.toUtf8().size()));
+    for (const Questionnaire* definition : definitions) {
+        for (const QuestionnaireOption& option :
+             definition->optionsOf(definition->itemNumber(linkId)))
+            longest = std::max(longest, static_cast<int>(option.code.toUtf8().size()));
+    }
     return longest;
 }
 
@@ -246,7 +249,8 @@ void fill(Row& row, const Layout& layout, const ExportCursor::Record& record)
         row << record.version << record.checksum;
 }
 
-QList<int> widths(const Layout& layout, const ExportCursor::Widths& stored)
+QList<int> widths(const Layout& layout, const ExportCursor::Widths& stored,
+                  const QList<const Questionnaire*>& versions)
 {
     if (layout.perAnswer || !layout.scale)
         return {stored.subject.value(0), stored.scale, stored.version, stored.number,
@@ -256,13 +260,16 @@ QList<int> widths(const Layout& layout, const ExportCursor::Widths& stored)
     const Questionnaire& scale = *layout.scale;
     QList<int> list = stored.subject;
     list << stored.number << stored.administeredAt << 10;
+    const QList<const Questionnaire*> definitions = QList{&scale} + versions;
     for (int item = 1; item <= scale.itemCount(); ++item)
-        list << longestCode(scale, item);
+        list << longestCode(definitions, scale.linkId(item));
     const int count = static_cast<int>(
         QString::number(std::max({scale.itemCount(), scale.highestScore(), 10})).size());
     int band = 1;
-    for (const QuestionnaireBand& each : scale.bands)
-        band = std::max(band, static_cast<int>(each.text.toUtf8().size()));
+    for (const Questionnaire* definition : definitions) {
+        for (const QuestionnaireBand& each : definition->bands)
+            band = std::max(band, static_cast<int>(each.text.toUtf8().size()));
+    }
     list << count << count << band;
     if (namesVersions(scale))
         list << stored.version << stored.checksum;

@@ -84,7 +84,9 @@ using Row = QStringList;
 // when every item of that definition is answered. An answer: its texts.
 void fill(Row& row, const Layout& layout, const ExportCursor::Record& record);
 
-// The longest text (UTF-8 bytes) of each column, from the store's widths and the scale's.
-QList<int> widths(const Layout& layout, const ExportCursor::Widths& stored);
+// The longest text (UTF-8 bytes) of each column, from the store's widths and the scale's (and
+// of the other versions of the scale its administrations may have been given under).
+QList<int> widths(const Layout& layout, const ExportCursor::Widths& stored,
+                  const QList<const Questionnaire*>& versions = {});
 
 } // namespace ExportTable

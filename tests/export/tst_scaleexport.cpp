@@ -401,42 +401,49 @@ void TestScaleExport::textCodesAreLabelledAsText()
     QCOMPARE(dictionary.at(13).textLabels, (QMap<QString, QString>{{"y", "yes"}, {"n", "no"}}));
 }
 
-// A new version of the scale (item 4 no longer reversed) changes no earlier administration: each
-// row is counted and scored by the definition it was given under, and names it.
+// A new version of the scale (item 4 no longer reversed, bands of one letter) changes no earlier
+// administration: each row is counted, scored and banded by the definition it was given under,
+// names it, and keeps its band whole in every format.
 void TestScaleExport::olderVersionKeepsItsScore()
 {
     TestHome home;
     const Questionnaire& second = installFourPoint();
     const QString secondChecksum = second.checksum;
-    const Questionnaire& third = ExportFixture::installEdited(
-        QStringLiteral("fourpoint9.json"),
-        {{QStringLiteral("\"version\": \"2\""), QStringLiteral("\"version\": \"3\"")},
-         {QStringLiteral("\"reverse\": true"), QStringLiteral("\"reverse\": false")}});
+    QList<QPair<QString, QString>> edits{
+        {QStringLiteral("\"version\": \"2\""), QStringLiteral("\"version\": \"3\"")},
+        {QStringLiteral("\"reverse\": true"), QStringLiteral("\"reverse\": false")}};
+    for (const char* band : {"minimal", "mild", "moderately severe", "moderate", "severe"})
+        edits.append({QStringLiteral("\"text\": \"%1\"").arg(QLatin1String(band)),
+                      QStringLiteral("\"text\": \"%1\"").arg(QLatin1Char(band[2]))});
+    const Questionnaire& third =
+        ExportFixture::installEdited(QStringLiteral("fourpoint9.json"), edits);
     QCOMPARE(Questionnaires::byId(FourPoint), &third);
     QVERIFY(third.checksum != secondChecksum);
     ExportFixture::add(third, {"A-01", 3, "2026-12-12T10:00:00+03:30", "333333333"});
-    const QString target = home.file(QStringLiteral("versions.csv"));
-    QVERIFY(!exportTo(target, ExportTable::administrationsOf(third)));
-    QString error;
-    const QList<QStringList> rows = readBack(target, &error);
-    QVERIFY2(error.isEmpty(), qPrintable(error));
     const QStringList header = wideHeader();
     const auto column = [&header](const char* name) {
         return static_cast<int>(header.indexOf(QLatin1String(name)));
     };
-    QStringList seen;
-    for (const QStringList& row : rows.mid(1))
-        seen << QStringList{row.at(0),
-                            row.at(column("Administration")),
-                            row.at(column("Score")),
-                            row.at(column("Band")),
-                            row.at(column("Version")),
-                            row.at(column("Checksum"))}
-                    .join(QLatin1Char('|'));
     const QString v2 = QStringLiteral("2|") + secondChecksum;
     const QString v3 = QStringLiteral("3|") + third.checksum;
-    QCOMPARE(seen, (QStringList{"A-01|1|9|mild|" + v2, "A-01|2|24|severe|" + v2,
-                                "A-01|3|27|severe|" + v3, "Q7|1|7||" + v2, "Z9|1|3||" + v2}));
+    for (const QString& name : {QStringLiteral("versions.csv"), QStringLiteral("versions.sav")}) {
+        const QString target = home.file(name);
+        QVERIFY(!exportTo(target, ExportTable::administrationsOf(third)));
+        QString error;
+        const QList<QStringList> rows = readBack(target, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QStringList seen;
+        for (const QStringList& row : rows.mid(1))
+            seen << QStringList{row.at(0),
+                                row.at(column("Administration")),
+                                row.at(column("Score")),
+                                row.at(column("Band")),
+                                row.at(column("Version")),
+                                row.at(column("Checksum"))}
+                        .join(QLatin1Char('|'));
+        QCOMPARE(seen, (QStringList{"A-01|1|9|mild|" + v2, "A-01|2|24|severe|" + v2,
+                                    "A-01|3|27|v|" + v3, "Q7|1|7||" + v2, "Z9|1|3||" + v2}));
+    }
 }
 
 void TestScaleExport::itemColumnsAreVariableNames_data()
