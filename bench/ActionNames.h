@@ -35,6 +35,7 @@ inline const QString AutoBackup = QStringLiteral("automatic backup at start");
 inline const QString ExportCsv = QStringLiteral("export of every administration to CSV");
 inline const QString ExportXlsx = QStringLiteral("export of every administration to Excel");
 inline const QString ExportSav = QStringLiteral("export of every administration to SPSS");
+inline const QString ExportLongCsv = QStringLiteral("export of every answer to CSV (a row each)");
 inline const QString ExportFloor = QStringLiteral("sqlite3 tool's CSV of the same rows (floor)");
 inline const QString ExportDeidentified =
     QStringLiteral("de-identified export of every administration to CSV");
@@ -58,8 +59,9 @@ inline const QStringList writes{EnrolmentSave, Next, LastItem, Back, Search};
 // every row, and so does the sqlite3 tool beside it. The process start has a goal of its own
 // (1.3x), on its instructions too.
 inline const QStringList outsideGrowthGoal{
-    BlockCopy,   BarCopy,      CopyGap,      PlainCopy,           SyncedCopy,         DiskFlush,
-    AutoBackup,  GroupPrint,   PrintGap,     ExportCsv,           ExportXlsx,         ExportSav,
-    ExportFloor, GroupPicture, ProcessStart, OpeningInstructions, ExportDeidentified, ExportFhir};
+    BlockCopy,     BarCopy,     CopyGap,      PlainCopy,    SyncedCopy,          DiskFlush,
+    AutoBackup,    GroupPrint,  PrintGap,     ExportCsv,    ExportXlsx,          ExportSav,
+    ExportLongCsv, ExportFloor, GroupPicture, ProcessStart, OpeningInstructions, ExportDeidentified,
+    ExportFhir};
 
 } // namespace ActionName

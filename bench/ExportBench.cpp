@@ -62,21 +62,27 @@ bool floorCsv(const QString& target, const QString& statement)
 void measureExports(QList<Series>& series)
 {
     QTemporaryDir folder;
-    struct Format
+    struct Timed
     {
         QString action;
         QString suffix;
+        ExportTable::Layout layout;
         bool deidentified;
     };
-    const QList<Format> formats{{ActionName::ExportCsv, QStringLiteral("csv"), false},
-                                {ActionName::ExportXlsx, QStringLiteral("xlsx"), false},
-                                {ActionName::ExportSav, QStringLiteral("sav"), false},
-                                {ActionName::ExportDeidentified, QStringLiteral("csv"), true},
-                                {ActionName::ExportFhir, QStringLiteral("json"), false}};
-    for (const auto& [action, suffix, deidentified] : formats) {
+    const ExportTable::Layout administrations =
+        ExportTable::administrationsOf(Questionnaires::standard());
+    // The rows of answers of every scale: fifteen for each administration.
+    const QList<Timed> formats{
+        {ActionName::ExportCsv, QStringLiteral("csv"), administrations, false},
+        {ActionName::ExportXlsx, QStringLiteral("xlsx"), administrations, false},
+        {ActionName::ExportSav, QStringLiteral("sav"), administrations, false},
+        {ActionName::ExportLongCsv, QStringLiteral("csv"), {nullptr, true}, false},
+        {ActionName::ExportDeidentified, QStringLiteral("csv"), administrations, true},
+        {ActionName::ExportFhir, QStringLiteral("json"), administrations, false}};
+    for (const auto& [action, suffix, layout, deidentified] : formats) {
         Series timed{action, {}};
         for (int rep = 0; rep < ExportReps; ++rep) {
-            Export job(Questionnaires::standard());
+            Export job(layout);
             job.setDeidentified(deidentified);
             Failure failed;
             timed.ms << timeMs(

@@ -3,17 +3,20 @@
 #include "actions/Permissions.h"
 #include "data/Columns.h"
 #include "data/Pseudonyms.h"
+#include "data/ScaleStore.h"
 #include "export/Deidentify.h"
 #include "export/ExportWriter.h"
 #include "export/FhirBundle.h"
 #include "export/PartialFile.h"
-#include "questionnaire/Questionnaire.h"
+#include "questionnaire/Questionnaires.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-Export::Export(const Questionnaire& scale)
-    : scale_(scale), partial_(std::make_unique<PartialFile>())
+Export::Export(const Questionnaire& scale) : Export(ExportTable::administrationsOf(scale)) {}
+
+Export::Export(const ExportTable::Layout& layout)
+    : layout_(layout), partial_(std::make_unique<PartialFile>())
 {}
 
 Export::~Export()
@@ -44,6 +47,58 @@ Failure Export::checkGroup(const QString& group)
     return Failure::of(Failure::Kind::NotFound, GroupStep, group);
 }
 
+const Questionnaire* Export::scaleOf(const QString& id)
+{
+    if (const Questionnaire* offered = Questionnaires::byId(id))
+        return offered;
+    QList<ScaleStore::Row> rows;
+    if (ScaleStore::list(&rows))
+        return nullptr;
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row) {
+        if (row->id == id)
+            return Questionnaires::byVersion(id, row->version);
+    }
+    return nullptr;
+}
+
+QList<const Questionnaire*> Export::versionsOf(const QString& id)
+{
+    QList<const Questionnaire*> versions;
+    QList<ScaleStore::Row> rows;
+    if (ScaleStore::list(&rows))
+        return versions;
+    for (const ScaleStore::Row& row : std::as_const(rows)) {
+        const Questionnaire* version =
+            row.id == id ? Questionnaires::byVersion(id, row.version) : nullptr;
+        if (version)
+            versions << version;
+    }
+    return versions;
+}
+
+Failure Export::checkScale(const QString& id)
+{
+    if (scaleOf(id))
+        return Failure::none();
+    return Failure::of(Failure::Kind::NotFound, ScaleStep, id);
+}
+
+QList<const Questionnaire*> Export::administeredScales()
+{
+    const QStringList administered = ExportCursor::administeredScales();
+    QList<const Questionnaire*> scales;
+    for (const Questionnaire* offered : Questionnaires::all()) {
+        if (administered.contains(offered->id))
+            scales << offered;
+    }
+    for (const QString& id : administered) {
+        const Questionnaire* scale = scaleOf(id);
+        if (scale && !scales.contains(scale))
+            scales << scale;
+    }
+    return scales;
+}
+
 Failure Export::failWriting(const QString& reason)
 {
     cancel();
@@ -72,7 +127,9 @@ Failure Export::start(const QString& target, const ExportTable::Filter& filter)
         return refused;
     if (Failure refused = checkExtension(target_))
         return refused;
-    cursor_ = std::make_unique<ExportCursor>(scale_);
+    cursor_ = std::make_unique<ExportCursor>(
+        layout_.scale,
+        layout_.perAnswer ? ExportCursor::Rows::Answers : ExportCursor::Rows::Administrations);
     if (Failure unread = cursor_->open(filter))
         return unread;
     if (Failure unwritten = createPartial())
@@ -84,8 +141,11 @@ Failure Export::start(const QString& target, const ExportTable::Filter& filter)
 // file; a table's codebook written beside it.
 Failure Export::makeWriter()
 {
-    QList<ExportTable::Column> columns = ExportTable::columns(scale_);
-    QList<int> widths = ExportTable::widths(scale_, cursor_->widths());
+    QList<ExportTable::Column> columns =
+        ExportTable::columns(layout_, cursor_->widths().valuesWhole);
+    QList<int> widths = ExportTable::widths(layout_, cursor_->widths(),
+                                            layout_.scale ? versionsOf(layout_.scale->id)
+                                                          : QList<const Questionnaire*>());
     if (deidentified_) {
         Pseudonyms::Keys keys;
         if (Failure unread = Pseudonyms::load(&keys)) {
@@ -98,7 +158,8 @@ Failure Export::makeWriter()
     }
     const ExportWriter::Format format = *ExportWriter::formatOf(target_);
     if (format == ExportWriter::Format::Fhir)
-        writer_ = std::make_unique<FhirBundle>(columns, scale_, deidentified_);
+        writer_ = std::make_unique<FhirBundle>(
+            columns, layout_.scale ? *layout_.scale : Questionnaires::standard(), deidentified_);
     else
         writer_ = ExportWriter::make(format, columns);
     if (!writer_->begin(partial_->descriptor(), cursor_->rowCount(), widths))
@@ -125,7 +186,7 @@ Failure Export::writeSome(int count)
             atEnd_ = true;
             return Failure::none();
         }
-        ExportTable::fill(row_, scale_, record_);
+        ExportTable::fill(row_, layout_, record_);
         if (deidentify_)
             deidentify_->apply(row_, deidentifiedRow_);
         if (!writer_->write(deidentify_ ? deidentifiedRow_ : row_))

@@ -26,9 +26,12 @@ class Export
     static inline const QString ExtensionStep = QStringLiteral("export-extension"); // Refused
     static inline const QString DaysStep = QStringLiteral("export-days");           // Refused
     static inline const QString GroupStep = QStringLiteral("export-group");         // NotFound
+    static inline const QString ScaleStep = QStringLiteral("export-scale");         // NotFound
     static inline const QString WriteStep = QStringLiteral("export-write"); // Unwritten: why
 
+    // One row per administration of the scale.
     explicit Export(const Questionnaire& scale);
+    explicit Export(const ExportTable::Layout& layout);
     ~Export(); // abandons an unfinished export
     Export(const Export&) = delete;
     Export& operator=(const Export&) = delete;
@@ -40,6 +43,15 @@ class Export
     static Failure checkDays(const ExportTable::Filter& filter);
     // NotFound when the group is neither one offered nor one a subject is enrolled in.
     static Failure checkGroup(const QString& group);
+    // The scale with the id as an export reads it: the version offered, else the latest version
+    // installed (a scale switched off keeps its administrations); null when there is none.
+    static const Questionnaire* scaleOf(const QString& id);
+    // Every installed version of the scale with the id the registry holds.
+    static QList<const Questionnaire*> versionsOf(const QString& id);
+    // NotFound (detail: the id) when no scale has the id.
+    static Failure checkScale(const QString& id);
+    // The scales that have administrations, in the registry's order (the built-in one first).
+    static QList<const Questionnaire*> administeredScales();
 
     // Writes the export de-identified (export/Deidentify: pseudonyms, shifted dates, no names or
     // free text), with its codebook beside a table's file (Deidentify::codebookPath). The only
@@ -76,7 +88,7 @@ class Export
     Failure makeWriter();
     Failure writeCodebook();
 
-    const Questionnaire& scale_;
+    const ExportTable::Layout layout_;
     QString target_;
     std::unique_ptr<PartialFile> partial_;
     std::unique_ptr<ExportCursor> cursor_;

@@ -87,71 +87,19 @@ bool namesQtOption(const QStringList& arguments)
     });
 }
 
-struct ExportOptions
+// --export with its options; one of them alone is refused.
+Request exportRequest(const QCommandLineParser& parser)
 {
-    QCommandLineOption file{QStringLiteral("export"),
-                            QStringLiteral("Writes every administration to FILE (.csv, .xlsx or "
-                                           ".sav, by its extension) with no display, and stops."),
-                            QStringLiteral("FILE")};
-    QCommandLineOption group{QStringLiteral("group"),
-                             QStringLiteral("With --export: only the subjects of group G."),
-                             QStringLiteral("G")};
-    QCommandLineOption from{QStringLiteral("from"),
-                            QStringLiteral("With --export: administrations on or after this "
-                                           "Solar Hijri date."),
-                            QStringLiteral("YYYY/MM/DD")};
-    QCommandLineOption to{QStringLiteral("to"),
-                          QStringLiteral("With --export: administrations on or before this Solar "
-                                         "Hijri date."),
-                          QStringLiteral("YYYY/MM/DD")};
-    // De-identified and FHIR exports.
-    QCommandLineOption deidentify{
-        QStringLiteral("deidentify"),
-        QStringLiteral("With --export: no names or free text, codes as pseudonyms, dates shifted "
-                       "per subject, ages over 90 as 90; a codebook beside the file.")};
-    QCommandLineOption format{QStringLiteral("format"),
-                              QStringLiteral("With --export: fhir writes a FHIR R4 Bundle (FILE "
-                                             "ending in .json)."),
-                              QStringLiteral("fhir")};
-};
-
-ExportOptions addExportOptions(QCommandLineParser& parser)
-{
-    ExportOptions options;
-    parser.addOptions({options.file, options.group, options.from, options.to});
-    parser.addOptions({options.deidentify, options.format});
-    return options;
-}
-
-// --export with its filters; a filter alone is refused.
-Request exportRequest(const QCommandLineParser& parser, const ExportOptions& options)
-{
-    if (!parser.isSet(options.file)) {
-        for (const QCommandLineOption* filter :
-             {&options.group, &options.from, &options.to, &options.deidentify, &options.format}) {
-            if (parser.isSet(*filter))
-                return {
-                    Action::Refuse,
-                    QStringLiteral(
-                        "گزینه‌ی «--%1» تنها همراه --export به کار می‌رود. — "
-                        "--%1 needs --export")
-                        .arg(filter->names().constFirst())};
-        }
-        return {};
-    }
-    const auto valueOf = [&parser](const QCommandLineOption& option) {
-        return parser.isSet(option) ? parser.value(option) : QString();
-    };
-    // A relative name is taken from the folder the program was started in, before the program
-    // folder becomes the working folder.
-    const QString file = parser.value(options.file);
     Request request{Action::Export, {}};
-    request.exportOptions = {file.isEmpty() ? file : QFileInfo(file).absoluteFilePath(),
-                             valueOf(options.group),
-                             valueOf(options.from),
-                             valueOf(options.to),
-                             parser.isSet(options.deidentify),
-                             valueOf(options.format)};
+    switch (ExportCommand::read(parser, &request.exportOptions, &request.text)) {
+    case ExportCommand::Asked::Nothing:
+        return {};
+    case ExportCommand::Asked::Refused:
+        request.action = Action::Refuse;
+        return request;
+    case ExportCommand::Asked::Export:
+        break;
+    }
     return request;
 }
 
@@ -232,7 +180,7 @@ Request read(const QStringList& arguments, const QString& version)
                                   QStringLiteral("ROLE"));
     parser.addOption(help);
     parser.addOption(showVersion);
-    const ExportOptions exporting = addExportOptions(parser);
+    parser.addOptions(ExportCommand::parserOptions());
     const ScaleOptions scales = addScaleOptions(parser);
     const QCommandLineOption verifyTrail(
         QStringLiteral("verify-trail"),
@@ -249,10 +197,10 @@ Request read(const QStringList& arguments, const QString& version)
     if (parser.isSet(showVersion))
         return {Action::ShowVersion, QStringLiteral("Senvora ") + version};
     if (!understood) {
-        Request refusal{Action::Refuse,
-                        refusalOf(parser, arguments,
-                                  {exporting.file, exporting.group, exporting.from, exporting.to,
-                                   exporting.format, scales.show, scales.add, addUser, role})};
+        Request refusal{Action::Refuse, refusalOf(parser, arguments,
+                                                  ExportCommand::valuedOptions() +
+                                                      QList<QCommandLineOption>{
+                                                          scales.show, scales.add, addUser, role})};
         refusal.mayBeQt = namesQtOption(arguments.mid(1));
         return refusal;
     }
@@ -265,7 +213,7 @@ Request read(const QStringList& arguments, const QString& version)
         request.userOptions = {parser.value(addUser), parser.value(role)};
         return request;
     }
-    return exportRequest(parser, exporting);
+    return exportRequest(parser);
 }
 
 Request read(int argc, char* argv[], const QString& version)

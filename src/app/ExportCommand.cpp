@@ -2,12 +2,14 @@
 
 #include "actions/Export.h"
 #include "calendar/SolarHijriDate.h"
+#include "data/ScaleStore.h"
 #include "data/Store.h"
 #include "export/ExportWriter.h"
 #include "questionnaire/Questionnaires.h"
 #include "ui/ExportText.h"
 #include "ui/StoreWords.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -84,6 +86,81 @@ bool readFormat(const Options& options)
 
 } // namespace
 
+const QList<Option>& options()
+{
+    static const QList<Option> table{
+        {QStringLiteral("export"), QStringLiteral("FILE"),
+         QStringLiteral("Writes the administrations of the GDS-15 (or of the scale --scale names) "
+                        "to FILE (.csv, .xlsx, .sav or .json for FHIR, by its extension) with no "
+                        "display, and stops."),
+         // A relative name is taken from the folder the program was started in, before the
+         // program folder becomes the working folder.
+         [](Options& options, const QString& value) {
+             options.file = value.isEmpty() ? value : QFileInfo(value).absoluteFilePath();
+         }},
+        {QStringLiteral("group"), QStringLiteral("G"),
+         QStringLiteral("With --export: only the subjects of group G."),
+         [](Options& options, const QString& value) { options.group = value; }},
+        {QStringLiteral("from"), QStringLiteral("YYYY/MM/DD"),
+         QStringLiteral("With --export: administrations on or after this Solar Hijri date."),
+         [](Options& options, const QString& value) { options.from = value; }},
+        {QStringLiteral("to"), QStringLiteral("YYYY/MM/DD"),
+         QStringLiteral("With --export: administrations on or before this Solar Hijri date."),
+         [](Options& options, const QString& value) { options.to = value; }},
+        {QStringLiteral("scale"), QStringLiteral("ID"),
+         QStringLiteral("With --export: the administrations of scale ID (see --scales), its items "
+                        "named q and their linkId; a scale other than gds15 adds the version and "
+                        "checksum each was given under."),
+         [](Options& options, const QString& value) { options.scale = value; }},
+        {QStringLiteral("long"), QString(),
+         QStringLiteral("With --export: one row per answer (Code, Scale, Version, Administration, "
+                        "AdministeredAt, Item, Value), of every scale unless --scale names one."),
+         [](Options& options, const QString&) { options.perAnswer = true; }},
+    };
+    return table;
+}
+
+QList<QCommandLineOption> parserOptions()
+{
+    QList<QCommandLineOption> list;
+    for (const Option& option : options())
+        list << (option.valueName.isEmpty()
+                     ? QCommandLineOption(option.name, option.help)
+                     : QCommandLineOption(option.name, option.help, option.valueName));
+    return list;
+}
+
+QList<QCommandLineOption> valuedOptions()
+{
+    QList<QCommandLineOption> list = parserOptions();
+    list.removeIf([](const QCommandLineOption& option) { return option.valueName().isEmpty(); });
+    return list;
+}
+
+Asked read(const QCommandLineParser& parser, Options* given, QString* refusal)
+{
+    const Option& file = options().constFirst();
+    if (!parser.isSet(file.name)) {
+        for (const Option& option : options()) {
+            if (parser.isSet(option.name)) {
+                *refusal = ExportCommand::refusal(
+                    QStringLiteral(
+                        "گزینه‌ی «--%1» تنها همراه --export به کار می‌رود.")
+                        .arg(option.name),
+                    QStringLiteral("--%1 needs --export").arg(option.name));
+                return Asked::Refused;
+            }
+        }
+        return Asked::Nothing;
+    }
+    *given = {};
+    for (const Option& option : options()) {
+        if (parser.isSet(option.name))
+            option.take(*given, parser.value(option.name));
+    }
+    return Asked::Export;
+}
+
 int run(const Options& options)
 {
     if (Failure refused = Export::checkExtension(options.file))
@@ -105,8 +182,19 @@ int run(const Options& options)
     if (Failure unknown = Export::checkGroup(options.group))
         return refuse(unknown, options.file, 2);
     filter.group = options.group;
-    // No scale named on the command line: the standard one.
-    Export exporting(Questionnaires::standard());
+    // The scales the clinic installed, as at every start (one whose definition no longer reads
+    // is left out: its id is then unknown here).
+    ScaleStore::load();
+    ExportTable::Layout layout{nullptr, options.perAnswer};
+    if (!options.scale.isNull()) {
+        if (Failure unknown = Export::checkScale(options.scale))
+            return refuse(unknown, options.file, 2);
+        layout.scale = Export::scaleOf(options.scale);
+    } else if (!options.perAnswer) {
+        // No scale named on the command line: the standard one.
+        layout.scale = &Questionnaires::standard();
+    }
+    Export exporting(layout);
     exporting.setDeidentified(options.deidentify);
     if (Failure failed = exporting.run(options.file, filter))
         return refuse(failed, exporting.target());

@@ -2,10 +2,15 @@
 
 #include "calendar/SolarHijriDate.h"
 #include "data/Columns.h"
+#include "export/CellText.h"
 #include "questionnaire/Questionnaire.h"
+#include "questionnaire/Questionnaires.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace ExportTable {
 
@@ -21,11 +26,34 @@ const QString No = QStringLiteral("خیر");
 const QString Item = QStringLiteral("پرسش %1");
 } // namespace Dictionary
 
+Column codeColumn()
+{
+    return {SubjectColumn::Code, Kind::Text, QStringLiteral("کد آزمودنی"), {}};
+}
+
+Column administrationColumn()
+{
+    return {QStringLiteral("Administration"),
+            Kind::Number,
+            QStringLiteral("شماره‌ی اجرا"),
+            {}};
+}
+
+Column administeredAtColumn()
+{
+    return {QStringLiteral("AdministeredAt"), Kind::Text, QStringLiteral("زمان اجرا"), {}};
+}
+
+Column versionColumn()
+{
+    return {QStringLiteral("Version"), Kind::Text, QStringLiteral("نسخه‌ی مقیاس"), {}};
+}
+
 QList<Column> fixedColumns()
 {
     using namespace SubjectColumn;
     return {
-        {Code, Kind::Text, QStringLiteral("کد آزمودنی"), {}},
+        codeColumn(),
         {FirstName, Kind::Text, QStringLiteral("نام"), {}},
         {LastName, Kind::Text, QStringLiteral("نام خانوادگی"), {}},
         {Age, Kind::Number, QStringLiteral("سن"), {}},
@@ -41,11 +69,8 @@ QList<Column> fixedColumns()
         {Date, Kind::Text, QStringLiteral("تاریخ ثبت‌نام"), {}},
         {Time, Kind::Text, QStringLiteral("ساعت ثبت‌نام"), {}},
         {Group, Kind::Text, QStringLiteral("گروه"), {}},
-        {QStringLiteral("Administration"),
-         Kind::Number,
-         QStringLiteral("شماره‌ی اجرا"),
-         {}},
-        {QStringLiteral("AdministeredAt"), Kind::Text, QStringLiteral("زمان اجرا"), {}},
+        administrationColumn(),
+        administeredAtColumn(),
         {QStringLiteral("AdministeredDate"), Kind::Text, QStringLiteral("تاریخ اجرا"), {}},
     };
 }
@@ -60,6 +85,62 @@ QList<Column> resultColumns()
         {QStringLiteral("Score"), Kind::Number, QStringLiteral("نمره"), {}},
         {QStringLiteral("Band"), Kind::Text, QStringLiteral("تفسیر نمره"), {}},
     };
+}
+
+QList<Column> definitionColumns()
+{
+    return {versionColumn(),
+            {QStringLiteral("Checksum"),
+             Kind::Text,
+             QStringLiteral("چکیده‌ی تعریف مقیاس (SHA-256)"),
+             {}}};
+}
+
+// An item's column: numbers labelled by the item's options when every option's code is a whole
+// number, else the codes as text labelled alike. The yes and no of a yes/no item (as the
+// built-in scale's) are labelled in the file's own words, as they always were.
+Column itemColumn(const Questionnaire& scale, int item, const QString& name)
+{
+    const QList<QuestionnaireOption> options = scale.optionsOf(item);
+    const bool yesNo = options == Questionnaire::yesNo();
+    const bool numeric = std::all_of(options.cbegin(), options.cend(), [](const auto& option) {
+        return CellText::wholeNumber(option.code).has_value();
+    });
+    QList<ValueLabel> labels;
+    for (const QuestionnaireOption& option : options) {
+        const QString text = !yesNo                              ? option.label
+                             : option.code == Questionnaire::Yes ? Dictionary::Yes
+                                                                 : Dictionary::No;
+        labels.append({numeric ? *CellText::wholeNumber(option.code) : 0, text,
+                       numeric ? QString() : option.code});
+    }
+    return {name, numeric ? Kind::Answer : Kind::Text, Dictionary::Item.arg(item), labels};
+}
+
+// The longest code of an item's options in any of the definitions, in UTF-8 bytes.
+int longestCode(const QList<const Questionnaire*>& definitions, const QString& linkId)
+{
+    int longest = 1;
+    for (const Questionnaire* definition : definitions) {
+        for (const QuestionnaireOption& option :
+             definition->optionsOf(definition->itemNumber(linkId)))
+            longest = std::max(longest, static_cast<int>(option.code.toUtf8().size()));
+    }
+    return longest;
+}
+
+QList<Column> answerColumns(bool valuesWhole)
+{
+    return {codeColumn(),
+            {QStringLiteral("Scale"), Kind::Text, QStringLiteral("مقیاس"), {}},
+            versionColumn(),
+            administrationColumn(),
+            administeredAtColumn(),
+            {QStringLiteral("Item"), Kind::Text, QStringLiteral("پرسش"), {}},
+            {QStringLiteral("Value"),
+             valuesWhole ? Kind::Number : Kind::Text,
+             QStringLiteral("پاسخ"),
+             {}}};
 }
 
 // The day of a stored moment on the Solar Hijri calendar. The texts of the days met are kept (a
@@ -81,15 +162,54 @@ QString solarHijriDay(const QString& administeredAt)
 
 } // namespace
 
+bool namesVersions(const Questionnaire& scale)
+{
+    return scale.id != Questionnaires::GeriatricDepressionId;
+}
+
+QStringList itemColumnNames(const Questionnaire& scale)
+{
+    constexpr qsizetype Longest = 64;
+    const auto withoutFinalDot = [](QString name) {
+        if (name.endsWith(QLatin1Char('.')))
+            name.back() = QLatin1Char('_');
+        return name;
+    };
+    QStringList names;
+    QSet<QString> taken; // in lower case: statistics programs do not tell the cases apart
+    for (int item = 1; item <= scale.itemCount(); ++item) {
+        QString name = QStringLiteral("q") + scale.linkId(item);
+        name.replace(QLatin1Char('/'), QLatin1Char('_'))
+            .replace(QLatin1Char('-'), QLatin1Char('_'));
+        name = withoutFinalDot(name.left(Longest));
+        QString unique = name;
+        for (int n = 2; taken.contains(unique.toLower()); ++n) {
+            const QString suffix = QStringLiteral("_") + QString::number(n);
+            unique = withoutFinalDot(name.left(Longest - suffix.size())) + suffix;
+        }
+        taken.insert(unique.toLower());
+        names << unique;
+    }
+    return names;
+}
+
 QList<Column> columns(const Questionnaire& scale)
 {
-    const QList<ValueLabel> answers{{1, Dictionary::Yes}, {0, Dictionary::No}};
     QList<Column> list = fixedColumns();
+    const QStringList names = itemColumnNames(scale);
     for (int item = 1; item <= scale.itemCount(); ++item)
-        list.append({QStringLiteral("q") + QString::number(item), Kind::Answer,
-                     Dictionary::Item.arg(item), answers});
+        list.append(itemColumn(scale, item, names.at(item - 1)));
     list << resultColumns();
+    if (namesVersions(scale))
+        list << definitionColumns();
     return list;
+}
+
+QList<Column> columns(const Layout& layout, bool valuesWhole)
+{
+    if (layout.perAnswer || !layout.scale)
+        return answerColumns(valuesWhole);
+    return columns(*layout.scale);
 }
 
 QStringList namesOf(const QList<Column>& columns)
@@ -111,29 +231,48 @@ int codeOf(const Column& column, const QString& text)
     return 0; // the label of every other text
 }
 
-void fill(Row& row, const Questionnaire& scale, const ExportCursor::Record& record)
+void fill(Row& row, const Layout& layout, const ExportCursor::Record& record)
 {
     row.clear();
-    row.reserve(record.subject.size() + record.answers.size() + 6);
+    if (layout.perAnswer || !layout.scale) {
+        row << record.subject.value(0) << record.scale << record.version << record.number
+            << record.administeredAt << record.item << record.value;
+        return;
+    }
+    const Questionnaire& given = record.definition ? *record.definition : *layout.scale;
+    row.reserve(record.subject.size() + record.answers.size() + 8);
     row << record.subject << record.number << record.administeredAt
         << solarHijriDay(record.administeredAt) << record.answers
         << QString::number(record.answered) << QString::number(record.score)
-        << (record.answered == scale.itemCount() ? scale.bandText(record.score) : QString());
+        << (record.answered == given.itemCount() ? given.bandText(record.score) : QString());
+    if (namesVersions(*layout.scale))
+        row << record.version << record.checksum;
 }
 
-QList<int> widths(const Questionnaire& scale, const ExportCursor::Widths& stored)
+QList<int> widths(const Layout& layout, const ExportCursor::Widths& stored,
+                  const QList<const Questionnaire*>& versions)
 {
-    // AdministeredDate (layout 0) is at most ten ASCII characters, an answer one character,
-    // Answered and Score at most as many digits as the number of items.
+    if (layout.perAnswer || !layout.scale)
+        return {stored.subject.value(0), stored.scale, stored.version, stored.number,
+                stored.administeredAt,   stored.item,  stored.value};
+    // AdministeredDate (layout 0) is at most ten ASCII characters, an answer one of its item's
+    // codes, Answered and Score at most as many digits as the highest score or item count.
+    const Questionnaire& scale = *layout.scale;
     QList<int> list = stored.subject;
     list << stored.number << stored.administeredAt << 10;
-    for (int item = 0; item < scale.itemCount(); ++item)
-        list << 1;
-    const int count = static_cast<int>(QString::number(std::max(scale.itemCount(), 10)).size());
+    const QList<const Questionnaire*> definitions = QList{&scale} + versions;
+    for (int item = 1; item <= scale.itemCount(); ++item)
+        list << longestCode(definitions, scale.linkId(item));
+    const int count = static_cast<int>(
+        QString::number(std::max({scale.itemCount(), scale.highestScore(), 10})).size());
     int band = 1;
-    for (const QuestionnaireBand& each : scale.bands)
-        band = std::max(band, static_cast<int>(each.text.toUtf8().size()));
+    for (const Questionnaire* definition : definitions) {
+        for (const QuestionnaireBand& each : definition->bands)
+            band = std::max(band, static_cast<int>(each.text.toUtf8().size()));
+    }
     list << count << count << band;
+    if (namesVersions(scale))
+        list << stored.version << stored.checksum;
     return list;
 }
 

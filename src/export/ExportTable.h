@@ -26,6 +26,7 @@ struct ValueLabel
 {
     double value;
     QString text;
+    QString code = {}; // the labelled text of a Text column (value unused)
 };
 
 struct Column
@@ -36,10 +37,36 @@ struct Column
     QList<ValueLabel> values; // the labelled values of Answer and Coded columns
 };
 
-// The columns of the scale's export in order: Code, FName, LName, Sen, Jens, Taahol, Tahsil,
-// Date, Time, Group, Administration, AdministeredAt, AdministeredDate, q1 … qN (one per item of
-// the scale), Answered, Score, Band.
+// What an export writes: the rows of one scale (null: of every scale, with rows of answers
+// only), one per administration or one per answer.
+struct Layout
+{
+    const Questionnaire* scale = nullptr;
+    bool perAnswer = false;
+};
+// One row per administration of the scale.
+inline Layout administrationsOf(const Questionnaire& scale)
+{
+    return {&scale, false};
+}
+
+// Whether rows of administrations of the scale name the definition each was given under: every
+// scale's but the built-in one's, whose columns stay as they always were (it has one version).
+bool namesVersions(const Questionnaire& scale);
+
+// The name of the column of an item: "q" and its linkId, with the characters a statistics
+// program does not take in a name ("/", "-", a final ".") as "_", at most 64 characters. The
+// built-in scale's items "1" … "15" are q1 … q15. Names that two items would share (in any case)
+// get "_2", "_3", … in the later item.
+QStringList itemColumnNames(const Questionnaire& scale);
+
+// The columns in order. Rows of administrations: Code, FName, LName, Sen, Jens, Taahol, Tahsil,
+// Date, Time, Group, Administration, AdministeredAt, AdministeredDate, an item column per item of
+// the scale (itemColumnNames), Answered, Score, Band, and where namesVersions() Version and
+// Checksum. Rows of answers: Code, Scale, Version, Administration, AdministeredAt, Item, Value;
+// valuesWhole: whether Value holds whole numbers only (else it is text).
 QList<Column> columns(const Questionnaire& scale);
+QList<Column> columns(const Layout& layout, bool valuesWhole = true);
 QStringList namesOf(const QList<Column>& columns);
 
 // The stored text of a Coded column as its code; -1 for an empty text and 0 for a text that is
@@ -52,11 +79,14 @@ using Filter = ExportCursor::Filter;
 // One row: the texts of every column, in column order.
 using Row = QStringList;
 
-// The row of an administration read from the store: its texts, the day of its moment on the
-// Solar Hijri calendar, and the band of its score when every item is answered.
-void fill(Row& row, const Questionnaire& scale, const ExportCursor::Record& record);
+// The row of a record read from the store. An administration: its texts, the day of its moment
+// on the Solar Hijri calendar, and the band of its score (by the definition it was given under)
+// when every item of that definition is answered. An answer: its texts.
+void fill(Row& row, const Layout& layout, const ExportCursor::Record& record);
 
-// The longest text (UTF-8 bytes) of each column, from the store's widths and the scale's.
-QList<int> widths(const Questionnaire& scale, const ExportCursor::Widths& stored);
+// The longest text (UTF-8 bytes) of each column, from the store's widths and the scale's (and
+// of the other versions of the scale its administrations may have been given under).
+QList<int> widths(const Layout& layout, const ExportCursor::Widths& stored,
+                  const QList<const Questionnaire*>& versions = {});
 
 } // namespace ExportTable

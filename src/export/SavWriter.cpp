@@ -61,10 +61,16 @@ void SavWriter::addVariables(const QList<int>& widths)
         }
         if (!column.values.isEmpty()) {
             readstat_label_set_t* labels = readstat_add_label_set(
-                writer_, READSTAT_TYPE_DOUBLE,
+                writer_, text ? READSTAT_TYPE_STRING : READSTAT_TYPE_DOUBLE,
                 (QStringLiteral("labels_") + column.name).toLatin1().constData());
-            for (const ExportTable::ValueLabel& value : column.values)
-                readstat_label_double_value(labels, value.value, value.text.toUtf8().constData());
+            for (const ExportTable::ValueLabel& value : column.values) {
+                const QByteArray label = value.text.toUtf8();
+                if (text)
+                    readstat_label_string_value(labels, value.code.toUtf8().constData(),
+                                                label.constData());
+                else
+                    readstat_label_double_value(labels, value.value, label.constData());
+            }
             readstat_variable_set_label_set(variable, labels);
         }
         variables_ << variable;

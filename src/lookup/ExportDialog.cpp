@@ -3,6 +3,7 @@
 #include "actions/Export.h"
 #include "actions/Permissions.h"
 #include "data/Columns.h"
+#include "questionnaire/Questionnaires.h"
 #include "ui/Accessible.h"
 #include "ui/ExportText.h"
 #include "ui/Notice.h"
@@ -122,7 +123,8 @@ bool writeRows(QWidget* owner, Export& action, const QString& target,
 
 } // namespace
 
-ExportDialog::ExportDialog(const QString& group, QWidget* parent) : QDialog(parent)
+ExportDialog::ExportDialog(const QString& group, QWidget* parent, const Questionnaire* scale)
+    : QDialog(parent), preferred_(scale ? scale : &Questionnaires::standard())
 {
     setObjectName(QStringLiteral("ExportDialog"));
     setWindowTitle(QStringLiteral("خروجی"));
@@ -147,6 +149,7 @@ ExportDialog::ExportDialog(const QString& group, QWidget* parent) : QDialog(pare
         deidentify_->setEnabled(false);
     }
     form->addRow(deidentify_);
+    addScaleRows(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("ExportButtons"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -155,11 +158,49 @@ ExportDialog::ExportDialog(const QString& group, QWidget* parent) : QDialog(pare
     describeControls();
 }
 
+// The scale, when more than one has administrations, and the tick of a row per answer.
+void ExportDialog::addScaleRows(QFormLayout* form)
+{
+    perAnswer_ = new QCheckBox(QStringLiteral("یک ردیف برای هر پاسخ"), this);
+    perAnswer_->setObjectName(QStringLiteral("ExportLong"));
+    const QList<const Questionnaire*> administered = Export::administeredScales();
+    if (administered.size() > 1) {
+        scale_ = new QComboBox(this);
+        scale_->setObjectName(QStringLiteral("ExportScale"));
+        for (const Questionnaire* scale : administered)
+            scale_->addItem(scale->title, scale->id);
+        scale_->setCurrentIndex(std::max(0, scale_->findData(preferred_->id)));
+        form->addRow(QStringLiteral("مقیاس:"), scale_);
+        Accessible::describe(
+            scale_, QStringLiteral("مقیاس"),
+            QStringLiteral(
+                "مقیاسی که اجراهای آن در خروجی می‌آیند"));
+        connect(perAnswer_, &QCheckBox::toggled, this, &ExportDialog::offerEveryScale);
+    }
+    form->addRow(perAnswer_);
+}
+
+// With a row per answer, every scale may go into one table: offered first and chosen.
+void ExportDialog::offerEveryScale(bool perAnswer)
+{
+    const bool offered = scale_->itemData(0).isNull();
+    if (perAnswer && !offered) {
+        scale_->insertItem(0, QStringLiteral("همه‌ی مقیاس‌ها"));
+        scale_->setCurrentIndex(0);
+    } else if (!perAnswer && offered) {
+        scale_->removeItem(0);
+        scale_->setCurrentIndex(std::max(0, scale_->findData(preferred_->id)));
+    }
+}
+
 void ExportDialog::describeControls()
 {
     Accessible::describeChildren(
         this,
-        {{"ExportFormat", QStringLiteral("نوع پرونده"),
+        {{"ExportLong", QStringLiteral("یک ردیف برای هر پاسخ"),
+          QStringLiteral("اگر زده شود، هر پاسخ یک ردیف است: کد، مقیاس، نسخه، "
+                         "شماره‌ی اجرا، زمان، پرسش و پاسخ")},
+         {"ExportFormat", QStringLiteral("نوع پرونده"),
           QStringLiteral("CSV، اکسل، SPSS یا FHIR: نوع پرونده خروجی را برگزینید")},
          {"ExportGroup", QStringLiteral("گروه"),
           QStringLiteral(
@@ -217,6 +258,16 @@ bool ExportDialog::deidentified() const
     return deidentify_->isChecked();
 }
 
+ExportTable::Layout ExportDialog::layout() const
+{
+    ExportTable::Layout layout{preferred_, perAnswer_->isChecked()};
+    if (scale_)
+        layout.scale = Export::scaleOf(scale_->currentData().toString());
+    else if (layout.perAnswer)
+        layout.scale = nullptr; // every scale: there is no other
+    return layout;
+}
+
 ExportTable::Filter ExportDialog::filter() const
 {
     ExportTable::Filter filter;
@@ -230,10 +281,9 @@ ExportTable::Filter ExportDialog::filter() const
 }
 
 namespace ExportFlow {
-
 void run(QWidget* owner, const QString& group, const Questionnaire& scale)
 {
-    ExportDialog choices(group, owner);
+    ExportDialog choices(group, owner, &scale);
     if (choices.exec() != QDialog::Accepted)
         return;
     const ExportTable::Filter filter = choices.filter();
@@ -244,7 +294,7 @@ void run(QWidget* owner, const QString& group, const Questionnaire& scale)
     const QString target = chooseTarget(owner, typeOf(choices.format()));
     if (target.isEmpty())
         return;
-    Export action(scale);
+    Export action(choices.layout());
     action.setDeidentified(choices.deidentified());
     if (!writeRows(owner, action, target, filter))
         return;

@@ -59,6 +59,10 @@ QString persian(const Failure& failure, const QString& target)
             .arg(failure.detail);
     if (step == Export::DaysStep)
         return QStringLiteral("«از تاریخ» پس از «تا تاریخ» است.");
+    if (step == Export::ScaleStep)
+        return QStringLiteral(
+                   "مقیاس «%1» نصب نشده است؛ فهرست مقیاس‌ها: senvora --scales")
+            .arg(failure.detail);
     return QStringLiteral("پرونده‌ی «%1» نوشته نشد: %2")
         .arg(shownPath(target), failure.detail);
 }
@@ -83,6 +87,8 @@ QString english(const Failure& failure, const QString& target)
         return QStringLiteral("unknown group \"%1\"").arg(failure.detail);
     if (step == Export::DaysStep)
         return QStringLiteral("--from is after --to");
+    if (step == Export::ScaleStep)
+        return QStringLiteral("unknown scale \"%1\": see senvora --scales").arg(failure.detail);
     return QStringLiteral("could not write %1: %2").arg(shownPath(target), failure.detail);
 }
 

@@ -84,11 +84,12 @@ void TestExportAction::theScaleNamesTheItemsAndScores()
     const QList<QStringList> records = readBack(target);
     QCOMPARE(records.size(), 4);
     QCOMPARE(records.constFirst().mid(12),
-             (QStringList{"AdministeredDate", "q1", "q2", "q3", "Answered", "Score", "Band"}));
-    // q1 … q3, Answered, Score, Band.
-    const QList<QStringList> expected{{"1", "0", "1", "3", "3", "high"},
-                                      {"0", "", "1", "2", "1", ""},
-                                      {"0", "1", "0", "3", "0", "low"}};
+             (QStringList{"AdministeredDate", "q1", "q2", "q3", "Answered", "Score", "Band",
+                          "Version", "Checksum"}));
+    // q1 … q3, Answered, Score, Band, and the definition each was given under (as stored).
+    const QList<QStringList> expected{{"1", "0", "1", "3", "3", "high", "1", ""},
+                                      {"0", "", "1", "2", "1", "", "1", ""},
+                                      {"0", "1", "0", "3", "0", "low", "1", ""}};
     for (int row = 0; row < expected.size(); ++row) {
         const QStringList cells = records.at(row + 1).mid(13);
         QCOMPARE(cells.size(), expected.at(row).size());

@@ -273,7 +273,9 @@ void TestTestSession::anotherScaleKeepsItsAdministrationsApart()
     ExportCursor::Record record;
     QVERIFY(cursor.next(record));
     QCOMPARE(record.number, QStringLiteral("1"));
-    QCOMPARE(record.answered, 4); // the export keeps yes and no only: 0 and 1 here
+    QCOMPARE(record.answers, all[0].answers); // the scale's own options, 0 to 3
+    QCOMPARE(record.answered, 8);
+    QCOMPARE(record.score, 12); // 0 + 1 + 2 + 3 + 3 + 2 + 1 + 0
     QVERIFY(cursor.next(record));
     QVERIFY(!cursor.next(record));
     // The trail names the other scale's answers by scale and item.

@@ -2,10 +2,13 @@
 
 #include "calendar/SolarHijriDate.h"
 #include "data/Database.h"
+#include "data/ScaleStore.h"
 #include "questionnaire/Questionnaires.h"
+#include "questionnaire/ScaleDefinition.h"
 #include "support/EarlierAdministrations.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -217,6 +220,73 @@ QList<QStringList> expectedRows(const QString& group, QDate from, QDate to)
         return a != b ? a < b : x.at(10).toInt() < y.at(10).toInt();
     });
     return rows;
+}
+
+namespace {
+
+QByteArray scaleFile(const QString& fileName)
+{
+    QFile file(QStringLiteral(SENVORA_TEST_SCALES "/") + fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(file.fileName()));
+    return file.readAll();
+}
+
+const Questionnaire& installed(const QByteArray& definition)
+{
+    Questionnaire scale;
+    if (const DefinitionProblem problem = ScaleDefinition::read(definition, &scale))
+        qFatal("definition refused: %s", qPrintable(problem.field));
+    DefinitionProblem refused;
+    if (const Failure failed = ScaleStore::install(scale, &refused); failed || refused)
+        qFatal("not installed: %s %s", qPrintable(failed.detail), qPrintable(refused.field));
+    if (const Failure failed = ScaleStore::load())
+        qFatal("not loaded: %s", qPrintable(failed.detail));
+    return *Questionnaires::byVersion(scale.id, scale.version);
+}
+
+} // namespace
+
+const Questionnaire& install(const QString& fileName)
+{
+    return installed(scaleFile(fileName));
+}
+
+const Questionnaire& installEdited(const QString& fileName,
+                                   const QList<QPair<QString, QString>>& edits)
+{
+    QByteArray definition = scaleFile(fileName);
+    for (const auto& [from, to] : edits) {
+        if (!definition.contains(from.toUtf8()))
+            qFatal("no %s in %s", qPrintable(from), qPrintable(fileName));
+        definition.replace(from.toUtf8(), to.toUtf8());
+    }
+    return installed(definition);
+}
+
+void add(const Questionnaire& scale, const ScaleAdministration& a)
+{
+    inOneTransaction([&] {
+        exec(QStringLiteral("INSERT INTO \"ScaleAdministration\" (\"Code\", \"Scale\", "
+                            "\"Version\", \"Checksum\", \"Number\", \"AdministeredAt\") "
+                            "VALUES (?, ?, ?, ?, ?, ?)"),
+             {a.code, scale.id, scale.version, scale.checksum, a.number, a.at});
+        QSqlQuery id = exec(QStringLiteral("SELECT \"ID\" FROM \"ScaleAdministration\" WHERE "
+                                           "\"Scale\" = ? AND \"Code\" = ? AND \"Number\" = ?"),
+                            {scale.id, a.code, a.number});
+        if (!id.next())
+            qFatal("administration not added");
+        const QVariant administration = id.value(0);
+        id.finish();
+        for (int item = 1; item <= scale.itemCount(); ++item) {
+            const QChar c = a.answers.at(item - 1);
+            if (c == QLatin1Char(' '))
+                continue;
+            exec(QStringLiteral("INSERT INTO \"ScaleAnswer\" (\"Administration\", \"Item\", "
+                                "\"Value\") VALUES (?, ?, ?)"),
+                 {administration, scale.linkId(item), QString(c)});
+        }
+    });
 }
 
 } // namespace ExportFixture

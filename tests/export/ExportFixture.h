@@ -6,8 +6,11 @@
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
+
+struct Questionnaire;
 
 namespace ExportFixture {
 
@@ -45,5 +48,26 @@ QList<QStringList> expectedRows(const QString& group = QString(), QDate from = {
 
 // The column names in order.
 QStringList header();
+
+// ---- another scale ----------------------------------------------------------------------------
+
+// Installs the scale of a definition file of the tests' scales folder (as --add-scale does) and
+// gives the registry the installed scales; the scale as the registry holds it.
+const Questionnaire& install(const QString& fileName);
+// The same with the file's text edited: each pair's first text replaced by its second.
+const Questionnaire& installEdited(const QString& fileName,
+                                   const QList<QPair<QString, QString>>& edits);
+
+// An administration of another scale: answers has one character per item: a digit (the option
+// of that code), ' ' (unanswered) or 'x' (a stray text).
+struct ScaleAdministration
+{
+    QString code;
+    int number;
+    QString at;
+    QString answers;
+};
+// Adds it under the scale's id, version and checksum.
+void add(const Questionnaire& scale, const ScaleAdministration& administration);
 
 } // namespace ExportFixture

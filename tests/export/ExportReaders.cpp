@@ -289,6 +289,7 @@ struct Dictionary
     QList<SavVariable> variables;
     QStringList labelSets; // the value-label set of each variable
     QMap<QString, QMap<double, QString>> sets;
+    QMap<QString, QMap<QString, QString>> textSets;
 };
 
 int onVariable(int, readstat_variable_t* variable, const char* labelSet, void* context)
@@ -305,8 +306,12 @@ int onVariable(int, readstat_variable_t* variable, const char* labelSet, void* c
 int onValueLabel(const char* labelSet, readstat_value_t value, const char* label, void* context)
 {
     auto* dictionary = static_cast<Dictionary*>(context);
-    dictionary->sets[QString::fromUtf8(labelSet)].insert(readstat_double_value(value),
-                                                         QString::fromUtf8(label));
+    if (readstat_value_type(value) == READSTAT_TYPE_STRING)
+        dictionary->textSets[QString::fromUtf8(labelSet)].insert(
+            QString::fromUtf8(readstat_string_value(value)), QString::fromUtf8(label));
+    else
+        dictionary->sets[QString::fromUtf8(labelSet)].insert(readstat_double_value(value),
+                                                             QString::fromUtf8(label));
     return READSTAT_HANDLER_OK;
 }
 
@@ -325,8 +330,10 @@ QList<SavVariable> savDictionary(const QString& path, QString* error)
         *error = QString::fromUtf8(readstat_error_message(status));
         return {};
     }
-    for (int i = 0; i < dictionary.variables.size(); ++i)
+    for (int i = 0; i < dictionary.variables.size(); ++i) {
         dictionary.variables[i].valueLabels = dictionary.sets.value(dictionary.labelSets.at(i));
+        dictionary.variables[i].textLabels = dictionary.textSets.value(dictionary.labelSets.at(i));
+    }
     return dictionary.variables;
 }
 

@@ -49,6 +49,7 @@ struct SavVariable
     QString label;
     bool numeric;
     QMap<double, QString> valueLabels;
+    QMap<QString, QString> textLabels = {}; // of a string variable
 };
 QList<SavVariable> savDictionary(const QString& path, QString* error);
 

@@ -2,6 +2,7 @@
 #include "export/ExportReaders.h"
 #include "lookup/ExportDialog.h"
 #include "lookup/FrmCode.h"
+#include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
 
 #include <QCalendarWidget>
@@ -76,6 +77,7 @@ class TestExportDialog : public QObject
     void cancelWritesNothing();
     void reversedDaysAreRefused();
     void daysArePickedOnTheSolarHijriCalendar();
+    void offersTheScaleAndARowPerAnswer();
 };
 
 void TestExportDialog::buttonOverlapsNothing()
@@ -212,6 +214,77 @@ void TestExportDialog::daysArePickedOnTheSolarHijriCalendar()
     QCOMPARE(filter.group, QStringLiteral("C"));
     QVERIFY(!filter.from.isValid() && !filter.to.isValid());
     QCOMPARE(ExportDialog(QStringLiteral("جنسيت را انتخاب كنيد")).filter().group, QString());
+}
+
+// The scale is offered once a second one has administrations, and with a row per answer every
+// scale; the export writes what was chosen.
+void TestExportDialog::offersTheScaleAndARowPerAnswer()
+{
+    TestHome home;
+    Questionnaires::setInstalled({});
+    ExportFixture::write();
+    {
+        ExportDialog onlyOne(QStringLiteral("A"));
+        QVERIFY(!onlyOne.findChild<QComboBox*>(QStringLiteral("ExportScale")));
+        QVERIFY(onlyOne.findChild<QCheckBox*>(QStringLiteral("ExportLong")));
+        QCOMPARE(onlyOne.layout().scale, &Questionnaires::standard());
+    }
+    const Questionnaire& other = ExportFixture::install(QStringLiteral("fourpoint9.json"));
+    ExportFixture::add(other, {"A-01", 1, "2026-03-21T09:00:00+03:30", "012301230"});
+    {
+        ExportDialog both(QStringLiteral("A"));
+        auto* scale = both.findChild<QComboBox*>(QStringLiteral("ExportScale"));
+        QVERIFY(scale);
+        QCOMPARE(scale->count(), 2);
+        QCOMPARE(scale->itemText(0), Questionnaires::standard().title);
+        QCOMPARE(scale->itemText(1), other.title);
+        QCOMPARE(scale->currentIndex(), 0);
+        auto* perAnswer = both.findChild<QCheckBox*>(QStringLiteral("ExportLong"));
+        QTest::mouseClick(perAnswer, Qt::LeftButton);
+        QCOMPARE(scale->count(), 3);
+        QCOMPARE(both.layout().scale, nullptr); // every scale
+        QVERIFY(both.layout().perAnswer);
+        QTest::mouseClick(perAnswer, Qt::LeftButton);
+        QCOMPARE(scale->count(), 2);
+        QCOMPARE(both.layout().scale, &Questionnaires::standard());
+    }
+    struct Journey
+    {
+        QString name;
+        int scale;      // its place in the list
+        bool perAnswer; // with every scale
+        int rows;
+        QString lastColumn;
+    };
+    // The built-in scale's fixture gives 6 administrations and 70 answers; the other scale 1
+    // and 9.
+    for (const Journey& journey : {Journey{"other.csv", 1, false, 1, "Checksum"},
+                                   Journey{"long.sav", 0, true, 79, "Value"}}) {
+        FrmCode screen;
+        screen.show();
+        ModalDriver driver;
+        driver
+            .then([&](QWidget* modal) {
+                if (journey.perAnswer)
+                    QTest::mouseClick(modal->findChild<QCheckBox*>(QStringLiteral("ExportLong")),
+                                      Qt::LeftButton);
+                modal->findChild<QComboBox*>(QStringLiteral("ExportScale"))
+                    ->setCurrentIndex(journey.scale);
+                choose(modal,
+                       {journey.name.endsWith(QLatin1String("sav")) ? 2 : 0, QString(), {}, {}});
+            })
+            .then([&](QWidget* modal) { save(modal, home.file(journey.name)); })
+            .box();
+        QTest::mouseClick(exportButton(screen), Qt::LeftButton);
+        QTRY_VERIFY(driver.done());
+        QString error;
+        const QList<QStringList> rows =
+            journey.perAnswer ? ExportReaders::readSav(home.file(journey.name), &error)
+                              : ExportReaders::readCsv(home.file(journey.name), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(rows.size(), journey.rows + 1);
+        QCOMPARE(rows.constFirst().constLast(), journey.lastColumn);
+    }
 }
 
 QTEST_MAIN(TestExportDialog)
