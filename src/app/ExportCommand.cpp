@@ -167,6 +167,9 @@ int run(const Options& options)
         return refuse(refused, options.file, 2);
     if (!readFormat(options))
         return 2;
+    if (options.perAnswer && ExportWriter::formatOf(options.file) == ExportWriter::Format::Fhir)
+        return refuse(QStringLiteral("خروجی FHIR ردیف جدا برای هر پاسخ ندارد؛ --long را بردارید."),
+                      QStringLiteral("--long does not apply to a FHIR export"), 2);
     ExportTable::Filter filter;
     if (!readDay(QStringLiteral("--from"), options.from, &filter.from) ||
         !readDay(QStringLiteral("--to"), options.to, &filter.to))
