@@ -60,10 +60,11 @@ Frmbackup::Frmbackup(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Frmbackup"));
     setWindowTitle(QStringLiteral("Back up ...  Reastor"));
-    setFixedSize(twips(6480), twips(5160));
+    setFixedSize(twips(6480), twips(5520));
     buildControls();
     buildRows();
     buildPassphraseRows();
+    describeControls();
     Form_Load();
 }
 
@@ -160,7 +161,6 @@ void Frmbackup::buildRows()
     connect(b2_, &QPushButton::clicked, this, &Frmbackup::b2_Click);
     connect(visualButtonEx2_, &QPushButton::clicked, this, &Frmbackup::VisualButtonEx2_Click);
     connect(visualButtonEx3_, &QPushButton::clicked, this, &Frmbackup::VisualButtonEx3_Click);
-    describeControls();
 }
 
 // Below the buttons: the passphrase that seals a backup, twice, its strength and what losing
@@ -187,9 +187,9 @@ void Frmbackup::buildPassphraseRows()
         ->setBuddy(txtPassphrase_ = secret("TxtPassphrase", 2940));
     label("LblPassphrase2", BackupWords::passphraseAgainCaption(), twipsRect(4200, 3420, 2040, 420))
         ->setBuddy(txtPassphrase2_ = secret("TxtPassphrase2", 3420));
-    lblStrength_ = label("LblStrength", {}, twipsRect(240, 3900, 6000, 375));
+    lblStrength_ = label("LblStrength", {}, twipsRect(240, 3900, 6000, 480));
     label("LblPassphraseWarning", BackupWords::lostPassphraseWarning(),
-          twipsRect(240, 4320, 6000, 720));
+          twipsRect(240, 4440, 6000, 960));
     showPassphraseHint();
 }
 

@@ -5,6 +5,7 @@
 // leaving the registry whole and nothing partial; a sealed backup of this store restored into a
 // program folder of its own, on a file.
 
+#include "SealedFixture.h"
 #include "actions/Backup.h"
 #include "data/AuditTrail.h"
 #include "data/Database.h"
@@ -24,6 +25,8 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+
+using namespace SealedFixture;
 
 class TestBackupCommands : public QObject
 {
@@ -82,39 +85,9 @@ class TestBackupCommands : public QObject
         QFile::setPermissions(path, permissions);
         return path;
     }
-    static void enrolSeveral(const QString& prefix, int count)
-    {
-        QSqlDatabase db = Database::connection(Database::File::Subjects);
-        db.transaction();
-        for (int n = 1; n <= count; ++n)
-            Fixture::enrol({.code = prefix + QString::number(n),
-                            .answers = QStringLiteral("101010101010101")});
-        db.commit();
-    }
-    static QStringList codesNow()
-    {
-        QStringList all;
-        QSqlQuery query(Database::connection(Database::File::Subjects));
-        query.exec(QStringLiteral("SELECT Code FROM IDE ORDER BY Code"));
-        while (query.next())
-            all << query.value(0).toString();
-        return all;
-    }
-    static QStringList leftInDbm(const QString& home)
-    {
-        Database::closeAll();
-        return QDir(home + QStringLiteral("/DBM"))
-            .entryList({QStringLiteral("*.restore*"), QStringLiteral(".*.part")},
-                       QDir::Files | QDir::Hidden);
-    }
     static QStringList filesIn(const QString& folder)
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
-    static QByteArray bytesOf(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
     // A sealed backup of the registry made in this process, with the cheapest key derivation
     // (the file records it) unless the program's own is asked for.

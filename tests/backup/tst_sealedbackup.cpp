@@ -4,6 +4,7 @@
 // open them (on the server too), trail who took a backup and where to, and a full disk leaves
 // the target as it was.
 
+#include "SealedFixture.h"
 #include "actions/Backup.h"
 #include "actions/Restore.h"
 #include "data/AuditTrail.h"
@@ -27,12 +28,6 @@ constexpr qint64 Chunk = 256 * 1024; // the chunk size version 1 writes
 constexpr qint64 HeaderSize = 80;
 constexpr qint64 Overhead = 17; // what each chunk adds
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -49,6 +44,8 @@ QByteArray randomBytes(qint64 size)
 }
 
 } // namespace
+
+using namespace SealedFixture;
 
 class TestSealedBackup : public QObject
 {
@@ -69,32 +66,6 @@ class TestSealedBackup : public QObject
     void fullDiskLeavesTheTargetAsItWas();
 
   private:
-    // What an interrupted or finished backup or restore left beside the live file.
-    static QStringList leftInDbm(const TestHome& home)
-    {
-        Database::closeAll();
-        return QDir(home.file(QStringLiteral("DBM")))
-            .entryList({QStringLiteral("*.restore*"), QStringLiteral(".*.part")},
-                       QDir::Files | QDir::Hidden);
-    }
-    static QStringList codesNow()
-    {
-        QStringList all;
-        QSqlQuery query(Database::connection(Database::File::Subjects));
-        query.exec(QStringLiteral("SELECT Code FROM IDE ORDER BY Code"));
-        while (query.next())
-            all << query.value(0).toString();
-        return all;
-    }
-    static void enrolSeveral(const QString& prefix, int count)
-    {
-        QSqlDatabase db = Database::connection(Database::File::Subjects);
-        db.transaction();
-        for (int n = 1; n <= count; ++n)
-            Fixture::enrol({.code = prefix + QString::number(n),
-                            .answers = QStringLiteral("101010101010101")});
-        db.commit();
-    }
     static FileFailure sealFile(const QString& plain, const QString& target,
                                 const QString& passphrase)
     {
@@ -273,7 +244,7 @@ void TestSealedBackup::sealedBackupRestoresWithItsPassphraseOnly()
     // Nothing plain is left beside the live file or the backup.
     QCOMPARE(QDir(home.file(QStringLiteral("Back"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{"sealed.mdbB"});
-    QCOMPARE(leftInDbm(home), QStringList());
+    QCOMPARE(leftInDbm(home.path()), QStringList());
 
     Fixture::enrol({.code = QStringLiteral("LATER")});
     const QStringList before = codesNow();
@@ -295,7 +266,7 @@ void TestSealedBackup::sealedBackupRestoresWithItsPassphraseOnly()
     QCOMPARE(codesNow().size(), 200);
     QVERIFY(!codesNow().contains(QStringLiteral("LATER")));
     QVERIFY(QFileInfo::exists(home.file(QStringLiteral("Back/safety.mdbB"))));
-    QCOMPARE(leftInDbm(home), QStringList());
+    QCOMPARE(leftInDbm(home.path()), QStringList());
 }
 
 // A person's backup leaves one trail row of no subject: who (the trail's user and computer),
@@ -364,7 +335,7 @@ void TestSealedBackup::fullDiskLeavesTheTargetAsItWas()
     QCOMPARE(QDir(home.file(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{"full.mdbB"});
     QCOMPARE(AuditTrail::entries(QStringLiteral("")).size(), 1); // the probe's row alone
-    QCOMPARE(leftInDbm(home), QStringList());
+    QCOMPARE(leftInDbm(home.path()), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestSealedBackup)
