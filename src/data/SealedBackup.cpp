@@ -4,6 +4,7 @@
 #include "data/DurableFile.h"
 #include "data/StoreSnapshot.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -428,7 +429,9 @@ FileFailure write(const QString& target, const QString& passphrase, const Pacer&
         return failed(QStringLiteral("target-folder"), target);
     // The plain snapshot stays beside the live file, never beside the sealed one (which may be
     // on a disk that leaves the clinic).
-    QTemporaryFile staging(Database::stagingPath(QStringLiteral("-seal-XXXXXX")));
+    const QString stagingTemplate = Database::stagingPath(QStringLiteral("-seal-XXXXXX"));
+    QDir().mkpath(QFileInfo(stagingTemplate).absolutePath()); // on a server, DBM may be new
+    QTemporaryFile staging(stagingTemplate);
     if (!staging.open())
         return failed(QStringLiteral("temporary"), QFileInfo(staging.fileTemplate()).absolutePath(),
                       staging.errorString());

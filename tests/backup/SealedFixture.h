@@ -22,13 +22,16 @@ inline void enrolSeveral(const QString& prefix, int count)
     db.commit();
 }
 
+// The codes of the store's subjects, in the order of their characters (a server's collation
+// may order them otherwise).
 inline QStringList codesNow()
 {
     QStringList all;
     QSqlQuery query(Database::connection(Database::File::Subjects));
-    query.exec(QStringLiteral("SELECT Code FROM IDE ORDER BY Code"));
+    query.exec(QStringLiteral("SELECT \"Code\" FROM \"IDE\""));
     while (query.next())
         all << query.value(0).toString();
+    all.sort();
     return all;
 }
 

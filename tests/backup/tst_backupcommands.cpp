@@ -354,7 +354,10 @@ void TestBackupCommands::sealedBackupOfThisStoreRestoresOnAFile()
             true);
     QCOMPARE(restored.status, 0);
     const QString file = elsewhere.filePath(QStringLiteral("DBM/DB2.mdb"));
-    QCOMPARE(peek(file, QStringLiteral("SELECT Code FROM IDE ORDER BY Code")), codes);
+    QStringList restoredCodes = peek(file, QStringLiteral("SELECT Code FROM IDE"));
+    restoredCodes.sort();
+    QCOMPARE(restoredCodes, codes);
+    QCOMPARE(codes.size(), 31);
     QCOMPARE(peek(file, QStringLiteral("PRAGMA integrity_check")), QStringList{"ok"});
     QCOMPARE(peek(file, QStringLiteral("SELECT count(*) FROM AuditTrail WHERE Action = 'restore' "
                                        "AND Field = 'moved.mdbB'")),
