@@ -2,9 +2,13 @@
 
 #include "actions/Permissions.h"
 #include "data/DurableFile.h"
+#include "data/OutgoingTrail.h"
+#include "data/SealedBackup.h"
 #include "data/StoreSnapshot.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 Backup::Backup(const QString& target) : target_(target) {}
 
@@ -33,9 +37,26 @@ FileFailure Backup::run()
     if (temporary_.isEmpty()) {
         if (const Failure refused = Permissions::check(Permissions::Action::Backup))
             return {refused, target_};
-        return StoreSnapshot::write(target_, pacer());
+        const FileFailure failure = passphrase_.isEmpty()
+                                        ? StoreSnapshot::write(target_, pacer())
+                                        : SealedBackup::write(target_, passphrase_, pacer());
+        if (!failure)
+            trail();
+        return failure;
     }
     return buildInTemporary();
+}
+
+void Backup::trail()
+{
+    const QString destination = QDir::toNativeSeparators(QFileInfo(target_).absoluteFilePath());
+    const Failure unwritten =
+        OutgoingTrail::record(OutgoingTrail::Action::Backup, destination,
+                              passphrase_.isEmpty() ? OutgoingTrail::Plain : OutgoingTrail::Sealed);
+    if (unwritten)
+        untrailed_ =
+            FileFailure::of(Failure::Kind::Unwritten, QStringLiteral("backup-trail"), target_)
+                .after(unwritten);
 }
 
 // The temporary file is made new (a file already under its name is never touched), and what a

@@ -7,8 +7,9 @@
 
 // Backing the subject store up into a file: a consistent, checked snapshot of every confirmed
 // row, whoever else works on the store, put in place durably and owner-only, so that the target
-// is either the complete backup or left as it was. It changes no subject data and writes no
-// trail row.
+// is either the complete backup or left as it was. With a passphrase the backup is sealed
+// (SealedBackup). It changes no subject data; a person's backup is trailed (who took it and
+// where to), the automatic daily one is not.
 class Backup
 {
   public:
@@ -24,17 +25,28 @@ class Backup
     // then leaves only that exact name behind.
     void buildIn(const QString& temporary, quint32 applicationId);
 
-    // Empty when the backup is in place; else what failed (steps of StoreSnapshot, and
-    // "snapshot-create" for the temporary file), or stopped.
+    // Seals the backup with the passphrase; empty: a plain backup.
+    void sealWith(const QString& passphrase) { passphrase_ = passphrase; }
+
+    // Empty when the backup is in place; else what failed (steps of StoreSnapshot or
+    // SealedBackup::write, and "snapshot-create" for the temporary file), or stopped.
     FileFailure run();
+
+    // After a backup put in place: why its trail row was not written ("backup-trail"); empty
+    // when it was. The backup is kept all the same (it may be the rescue of a failing disk, or
+    // another program may hold the registry's file locked for writing).
+    const FileFailure& untrailed() const { return untrailed_; }
 
   private:
     Pacer pacer() const;
     FileFailure buildInTemporary();
     FileFailure fillTemporary();
+    void trail();
 
     QString target_;
     QString temporary_;
+    QString passphrase_;
+    FileFailure untrailed_;
     quint32 applicationId_ = 0;
     PacedWork::Progress progress_;
     PacedWork::Ending ending_;

@@ -23,9 +23,12 @@ class Teller
   public:
     Teller(Pace& pace, const Progress& progress) : pace_(pace), progress_(progress) {}
 
-    // Tells every whole block up to what is done, and the end once everything is.
+    // Tells every whole block up to what is done, and the end once everything is. Work done in
+    // stages (a sealed backup: the snapshot, then the seal) starts each stage over from 0.
     void upTo(qint64 done)
     {
+        if (done < told_)
+            told_ = done - done % BlockSize;
         while (told_ + BlockSize <= done)
             tell(told_ + BlockSize);
         if (done == pace_.total && told_ < done)

@@ -1,6 +1,7 @@
 #include "actions/Restore.h"
 
 #include "actions/Permissions.h"
+#include "data/SealedBackup.h"
 #include "data/StoreReplace.h"
 
 #include <QFileInfo>
@@ -16,6 +17,11 @@ void Restore::followProgress(const PacedWork::Progress& progress, const PacedWor
     paced_ = true;
 }
 
+bool Restore::isSealed(const QString& path)
+{
+    return SealedBackup::isSealed(path);
+}
+
 FileFailure Restore::run()
 {
     if (const Failure refused = Permissions::check(Permissions::Action::Restore))
@@ -24,6 +30,7 @@ FileFailure Restore::run()
     StoreReplace replacement(backupPath_);
     if (acceptBrokenTrail_)
         replacement.acceptBrokenTrail();
+    replacement.unsealWith(passphrase_);
     if (const FileFailure refused = replacement.check(QFileInfo(backupPath_).fileName(), pacer))
         return refused;
     if (ending_ && ending_())

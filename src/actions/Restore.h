@@ -23,6 +23,12 @@ class Restore
     // it; the restore's trail says so) instead of being refused.
     void acceptBrokenTrail() { acceptBrokenTrail_ = true; }
 
+    // The passphrase of a sealed backup.
+    void unsealWith(const QString& passphrase) { passphrase_ = passphrase; }
+
+    // Whether the backup at path is sealed and needs a passphrase.
+    static bool isSealed(const QString& path);
+
     // Empty when the backup is in place; else what failed (steps of StoreReplace), or stopped.
     FileFailure run();
 
@@ -33,4 +39,5 @@ class Restore
     PacedWork::Ending ending_;
     bool paced_ = false;
     bool acceptBrokenTrail_ = false;
+    QString passphrase_;
 };

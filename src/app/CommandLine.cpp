@@ -141,6 +141,63 @@ Request scaleRequest(const QCommandLineParser& parser, const ScaleOptions& optio
     return request;
 }
 
+struct BackupOptions
+{
+    QCommandLineOption backup{QStringLiteral("backup"),
+                              QStringLiteral("Backs the registry up into FILE (never replacing a "
+                                             "file already there) with no display, and stops."),
+                              QStringLiteral("FILE")};
+    QCommandLineOption restore{QStringLiteral("restore"),
+                               QStringLiteral("Restores the registry from the backup FILE with no "
+                                              "display (the data replaced is kept in Back/), and "
+                                              "stops."),
+                               QStringLiteral("FILE")};
+    QCommandLineOption passphrase{QStringLiteral("passphrase-file"),
+                                  QStringLiteral("With --backup: seals the backup with the "
+                                                 "passphrase in P; with --restore: opens a sealed "
+                                                 "backup with it. P: owner-only, up to 4 KiB, one "
+                                                 "final newline ignored."),
+                                  QStringLiteral("P")};
+};
+
+BackupOptions addBackupOptions(QCommandLineParser& parser)
+{
+    BackupOptions options;
+    parser.addOptions({options.backup, options.restore, options.passphrase});
+    return options;
+}
+
+// --backup or --restore, with a passphrase file or without; Run when neither is given.
+Request backupRequest(const QCommandLineParser& parser, const BackupOptions& options)
+{
+    const bool backup = parser.isSet(options.backup);
+    const bool restore = parser.isSet(options.restore);
+    if (backup && restore)
+        return {Action::Refuse,
+                ExportCommand::refusal(
+                    QStringLiteral("--backup و --restore با هم به کار نمی‌روند"),
+                    QStringLiteral("--backup and --restore cannot be given together"))};
+    if (!backup && !restore) {
+        if (parser.isSet(options.passphrase))
+            return {
+                Action::Refuse,
+                ExportCommand::refusal(
+                    QStringLiteral(
+                        "گزینه‌ی «--passphrase-file» تنها همراه --backup یا "
+                        "--restore به کار می‌رود"),
+                    QStringLiteral("--passphrase-file needs --backup or --restore"))};
+        return {};
+    }
+    const auto absolute = [](const QString& path) {
+        return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    };
+    Request request{Action::Backup, {}};
+    request.backupOptions = {restore,
+                             absolute(parser.value(restore ? options.restore : options.backup)),
+                             absolute(parser.value(options.passphrase))};
+    return request;
+}
+
 void print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes =
@@ -187,6 +244,7 @@ Request read(const QStringList& arguments, const QString& version)
         QStringLiteral("Checks the audit trail's hash chain with no display: exit 0 when it is "
                        "whole, else 1 and a line naming the first row that breaks it."));
     parser.addOption(verifyTrail);
+    const BackupOptions backups = addBackupOptions(parser);
     parser.addOptions({addUser, role});
     const bool understood = parser.parse(arguments) && parser.positionalArguments().isEmpty();
     if (parser.isSet(help)) {
@@ -197,15 +255,19 @@ Request read(const QStringList& arguments, const QString& version)
     if (parser.isSet(showVersion))
         return {Action::ShowVersion, QStringLiteral("Senvora ") + version};
     if (!understood) {
-        Request refusal{Action::Refuse, refusalOf(parser, arguments,
-                                                  ExportCommand::valuedOptions() +
-                                                      QList<QCommandLineOption>{
-                                                          scales.show, scales.add, addUser, role})};
+        Request refusal{Action::Refuse,
+                        refusalOf(parser, arguments,
+                                  ExportCommand::valuedOptions() +
+                                      QList<QCommandLineOption>{
+                                          scales.show, scales.add, addUser, role, backups.backup,
+                                          backups.restore, backups.passphrase})};
         refusal.mayBeQt = namesQtOption(arguments.mid(1));
         return refusal;
     }
     if (const Request scale = scaleRequest(parser, scales); scale.action != Action::Run)
         return scale;
+    if (const Request backup = backupRequest(parser, backups); backup.action != Action::Run)
+        return backup;
     if (parser.isSet(verifyTrail))
         return {Action::VerifyTrail, {}};
     if (parser.isSet(addUser) || parser.isSet(role)) {
@@ -256,6 +318,8 @@ int answer(const Request& request)
         return TrailCommand::run();
     case Action::AddUser:
         return UserCommand::run(request.userOptions);
+    case Action::Backup:
+        return BackupCommands::run(request.backupOptions);
     case Action::Run:
         break;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BackupCommands.h"
 #include "app/ExportCommand.h"
 #include "app/ScaleCommands.h"
 #include "app/UserCommand.h"
@@ -21,13 +22,14 @@ enum class Action
     Scale,       // list, show or install scales with no display and stop
     VerifyTrail, // check the audit trail's hash chain with no display and stop
     AddUser,     // make an account with no display and stop
+    Backup,      // back up or restore with no display and stop
 };
 
 // Whether the action works on the program folder with no display.
 inline bool isHeadless(Action action)
 {
     return action == Action::Export || action == Action::Scale || action == Action::VerifyTrail ||
-           action == Action::AddUser;
+           action == Action::AddUser || action == Action::Backup;
 }
 
 struct Request
@@ -38,6 +40,7 @@ struct Request
     ScaleCommands::Command scaleCommand = ScaleCommands::Command::List;
     QString scaleArgument = {}; // the id shown, or the absolute path of the file installed
     UserCommand::Options userOptions = {};
+    BackupCommands::Options backupOptions = {};
     // A refusal that names one of Qt's own options (-platform, -style, …): only the
     // application object, which takes those out, can tell whether the rest is ours.
     bool mayBeQt = false;

@@ -1,5 +1,6 @@
 #include "backup/BackupWords.h"
 
+#include "data/SealedBackup.h"
 #include "data/ServerSnapshot.h"
 #include "data/Store.h"
 #include "ui/FailureText.h"
@@ -7,6 +8,9 @@
 
 #include <QDir>
 #include <QHash>
+#include <QSet>
+
+#include <cmath>
 
 namespace BackupWords {
 
@@ -45,6 +49,38 @@ const QHash<QString, QString>& stepWords()
                         "و اتصال به سرور را بررسی کنید و دوباره تلاش کنید.")},
         {QStringLiteral("server-place"), QStringLiteral("پرونده «%1» نوشته نشد: %2")},
         {QStringLiteral("server-open"), QStringLiteral("پرونده «%1» باز نشد: %2")},
+        {QStringLiteral("seal-read"),
+         QStringLiteral(
+             "نسخه برداشته‌شده «%1» برای رمزگذاری خوانده نشد: %2")},
+        {QStringLiteral("seal-key"), QStringLiteral("برای ساختن کلید از گذرواژه حافظه کافی نبود.")},
+        {QStringLiteral("seal-write"),
+         QStringLiteral(
+             "نسخه پشتیبان رمزگذاری‌شده در «%1» نوشته نشد: %2")},
+        {QStringLiteral("backup-trail"),
+         QStringLiteral("نسخه پشتیبان در «%1» ساخته شد، اما ردیف آن در ردپای تغییرات نوشته "
+                        "نشد: %2")},
+        {QStringLiteral("unseal-needed"),
+         QStringLiteral(
+             "پرونده «%1» نسخه پشتیبان رمزگذاری‌شده است و بی گذرواژه‌اش باز "
+             "نمی‌شود.")},
+        {QStringLiteral("unseal-passphrase"),
+         QStringLiteral("گذرواژه نادرست است، یا آغاز پرونده «%1» دست خورده است. نسخه پشتیبان "
+                        "باز نشد.")},
+        {QStringLiteral("unseal-damaged"),
+         QStringLiteral("پرونده «%1» پس از ساخته شدن دست خورده یا آسیب دیده است: بخشی از آن "
+                        "با آنچه رمزگذاری شده بود نمی‌خواند.")},
+        {QStringLiteral("unseal-short"),
+         QStringLiteral(
+             "پرونده «%1» ناتمام است: پایان آن نیست (شاید نوشتن یا رونوشت آن نیمه‌کاره "
+             "ماند).")},
+        {QStringLiteral("unseal-header"),
+         QStringLiteral(
+             "سرآغاز نسخه پشتیبان رمزگذاری‌شده «%1» درست نیست، یا بیش از توان این "
+             "برنامه حافظه می‌خواهد.")},
+        {QStringLiteral("unseal-key"),
+         QStringLiteral("برای ساختن کلید از گذرواژه حافظه کافی نبود.")},
+        {QStringLiteral("unseal-read"), QStringLiteral("پرونده «%1» خوانده نشد: %2")},
+        {QStringLiteral("unseal-write"), QStringLiteral("نسخه بازشده در «%1» نوشته نشد: %2")},
         // The store's own words (why the server was not reached, a file another program holds).
         {QStringLiteral("server-connect"), QStringLiteral("%2")},
         {QStringLiteral("restore-release"), QStringLiteral("%2")}};
@@ -121,6 +157,12 @@ QString wordsOf(const QString& step, const FileFailure& failure)
         return QStringLiteral("برنامه دیگری پرونده «%1» را برای نوشتن در دست گرفته و پس از %2 "
                               "ثانیه هم رها نکرد. پس از پایان کار آن برنامه دوباره تلاش کنید.")
             .arg(shown(failure.file), QString::number(Store::BusyWaitSeconds));
+    if (step == QLatin1String("unseal-version"))
+        return QStringLiteral(
+                   "پرونده «%1» نسخه پشتیبان رمزگذاری‌شده با قالب شماره %2 است که "
+                   "این برنامه آن را نمی‌خواند (این برنامه قالب شماره %3 را می‌خواند).")
+            .arg(shown(failure.file), failure.failure.detail,
+                 QString::number(SealedBackup::FormatVersion));
     if (step == QLatin1String("server-nul"))
         return nulWords(failure.failure.detail);
     if (serverHeadlines().contains(step))
@@ -153,15 +195,88 @@ QString problem(const FileFailure& failure)
     return lines.join(QLatin1Char('\n'));
 }
 
+namespace {
+
+// A rough count of the guesses a passphrase takes, in bits: its length (a letter repeated over
+// and over counts little) by the kinds of letters it draws on.
+double passphraseBits(const QString& passphrase)
+{
+    const QList<uint> letters = passphrase.toUcs4();
+    const QSet<uint> distinct(letters.cbegin(), letters.cend());
+    bool digit = false, lower = false, upper = false, persian = false, other = false;
+    for (const uint letter : letters) {
+        const QChar::Script script = QChar::script(letter);
+        digit = digit || QChar::isDigit(letter);
+        lower = lower || (script == QChar::Script_Latin && QChar::isLower(letter));
+        upper = upper || (script == QChar::Script_Latin && QChar::isUpper(letter));
+        persian = persian || (script == QChar::Script_Arabic && QChar::isLetter(letter));
+        other = other || !(QChar::isLetterOrNumber(letter));
+    }
+    const int pool = (digit ? 10 : 0) + (lower ? 26 : 0) + (upper ? 26 : 0) + (persian ? 32 : 0) +
+                     (other ? 33 : 0);
+    const qsizetype counted = std::min<qsizetype>(letters.size(), 2 * distinct.size());
+    return pool < 2 ? 0.0 : double(counted) * std::log2(double(pool));
+}
+
+} // namespace
+
+QString passphraseCaption()
+{
+    return QStringLiteral("گذرواژه (اختیاری)");
+}
+
+QString passphraseAgainCaption()
+{
+    return QStringLiteral("تکرار گذرواژه");
+}
+
+QString lostPassphraseWarning()
+{
+    return QStringLiteral(
+        "با گذرواژه، نسخه پشتیبان رمزگذاری می‌شود. اگر گذرواژه فراموش شود، "
+        "نسخه پشتیبان از دست رفته است: هیچ‌کس و هیچ راهی آن را باز نمی‌کند.");
+}
+
+QString passphraseHint(const QString& passphrase, const QString& again)
+{
+    if (passphrase.isEmpty() && again.isEmpty())
+        return QStringLiteral(
+            "بی گذرواژه، نسخه پشتیبان ساده (بی رمز) ساخته می‌شود.");
+    if (!again.isEmpty() && again != passphrase)
+        return passphrasesDiffer();
+    const double bits = passphraseBits(passphrase);
+    if (bits < 45)
+        return QStringLiteral("گذرواژه ضعیف است: بلندترش کنید، مثلاً چند واژه با فاصله.");
+    if (bits < 70)
+        return QStringLiteral(
+            "گذرواژه متوسط است: یک واژه دیگر آن را بهتر می‌کند.");
+    return QStringLiteral("گذرواژه خوب است.");
+}
+
+QString passphrasesDiffer()
+{
+    return QStringLiteral("دو گذرواژه یکی نیستند: گذرواژه را دو بار یکسان بنویسید.");
+}
+
+QString restorePassphrasePrompt()
+{
+    return QStringLiteral("این نسخه پشتیبان رمزگذاری شده است. گذرواژه آن را بنویسید:");
+}
+
 Notice::Message restoreFailure(const FileFailure& failure)
 {
     const QString text = problem(failure);
     if (text.isEmpty())
         return {};
     const QString outer = failure.failure.step.section(QLatin1Char('/'), 0, 0);
-    const bool refused = outer == QLatin1String("restore-foreign") ||
-                         outer == QLatin1String("restore-safety") ||
-                         outer == QLatin1String("restore-trail-broken");
+    static const QStringList refusedSteps{
+        QStringLiteral("restore-foreign"),      QStringLiteral("restore-safety"),
+        QStringLiteral("restore-trail-broken"), QStringLiteral("unseal-needed"),
+        QStringLiteral("unseal-passphrase"),    QStringLiteral("unseal-damaged"),
+        QStringLiteral("unseal-short"),         QStringLiteral("unseal-version"),
+        QStringLiteral("unseal-header")};
+    const QString inner = failure.failure.step.section(QLatin1Char('/'), -1);
+    const bool refused = refusedSteps.contains(outer) || refusedSteps.contains(inner);
     return {refused ? QMessageBox::Warning : QMessageBox::Critical, Notice::ErrorTitle,
             text + QStringLiteral("\n") + QStringLiteral("اطلاعات فعلی برنامه دست نخورده ماند.")};
 }

@@ -17,4 +17,15 @@ QString problem(const FileFailure& failure);
 // is untouched; empty when there is nothing to tell (done, or stopped).
 Notice::Message restoreFailure(const FileFailure& failure);
 
+// The passphrase rows of the backup screen: their captions, the warning that a lost passphrase
+// is a lost backup, and the hint under them (how strong the passphrase is, whether the two
+// agree).
+QString passphraseCaption();
+QString passphraseAgainCaption();
+QString lostPassphraseWarning();
+QString passphraseHint(const QString& passphrase, const QString& again);
+QString passphrasesDiffer();
+// The restore's question for a sealed backup's passphrase.
+QString restorePassphrasePrompt();
+
 } // namespace BackupWords

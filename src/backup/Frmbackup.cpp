@@ -1,6 +1,7 @@
 #include "backup/Frmbackup.h"
 
 #include "actions/Backup.h"
+#include "actions/Restore.h"
 #include "appearance/ApplyTheme.h"
 #include "appearance/ThemeBox.h"
 #include "backup/BackupWords.h"
@@ -12,6 +13,7 @@
 #include "data/ProgramPaths.h"
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
+#include "ui/InputBox.h"
 #include "ui/LineDirection.h"
 #include "ui/Notice.h"
 #include "ui/Twips.h"
@@ -58,9 +60,11 @@ Frmbackup::Frmbackup(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("Frmbackup"));
     setWindowTitle(QStringLiteral("Back up ...  Reastor"));
-    setFixedSize(twips(6480), twips(3000));
+    setFixedSize(twips(6480), twips(5520));
     buildControls();
     buildRows();
+    buildPassphraseRows();
+    describeControls();
     Form_Load();
 }
 
@@ -157,7 +161,61 @@ void Frmbackup::buildRows()
     connect(b2_, &QPushButton::clicked, this, &Frmbackup::b2_Click);
     connect(visualButtonEx2_, &QPushButton::clicked, this, &Frmbackup::VisualButtonEx2_Click);
     connect(visualButtonEx3_, &QPushButton::clicked, this, &Frmbackup::VisualButtonEx3_Click);
-    describeControls();
+}
+
+// Below the buttons: the passphrase that seals a backup, twice, its strength and what losing
+// it means. Left empty, the backup is the plain one.
+void Frmbackup::buildPassphraseRows()
+{
+    const auto label = [this](const char* name, const QString& text, const QRect& place) {
+        auto* created = new QLabel(text, this);
+        created->setObjectName(QString::fromLatin1(name));
+        created->setGeometry(place);
+        created->setTextFormat(Qt::PlainText);
+        created->setWordWrap(true);
+        return created;
+    };
+    const auto secret = [this](const char* name, int top) {
+        auto* box = new QLineEdit(this);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setGeometry(twipsRect(240, top, 3840, 420));
+        box->setEchoMode(QLineEdit::Password);
+        connect(box, &QLineEdit::textChanged, this, &Frmbackup::showPassphraseHint);
+        return box;
+    };
+    label("LblPassphrase", BackupWords::passphraseCaption(), twipsRect(4200, 2940, 2040, 420))
+        ->setBuddy(txtPassphrase_ = secret("TxtPassphrase", 2940));
+    label("LblPassphrase2", BackupWords::passphraseAgainCaption(), twipsRect(4200, 3420, 2040, 420))
+        ->setBuddy(txtPassphrase2_ = secret("TxtPassphrase2", 3420));
+    lblStrength_ = label("LblStrength", {}, twipsRect(240, 3900, 6000, 480));
+    label("LblPassphraseWarning", BackupWords::lostPassphraseWarning(),
+          twipsRect(240, 4440, 6000, 960));
+    showPassphraseHint();
+}
+
+void Frmbackup::showPassphraseHint()
+{
+    lblStrength_->setText(
+        BackupWords::passphraseHint(txtPassphrase_->text(), txtPassphrase2_->text()));
+}
+
+// An empty passphrase makes the plain backup; a passphrase must be typed the same twice.
+bool Frmbackup::passphraseConfirmed()
+{
+    if (txtPassphrase_->text() == txtPassphrase2_->text())
+        return true;
+    message(QMessageBox::Warning, errorTitle, BackupWords::passphrasesDiffer());
+    return false;
+}
+
+// A sealed backup's passphrase, asked in an input box; false when none was given.
+bool Frmbackup::askRestorePassphrase(const QString& source, QString* passphrase)
+{
+    if (!Restore::isSealed(source))
+        return true;
+    *passphrase = secretBox(this, defaultTitle, BackupWords::restorePassphrasePrompt(),
+                            BackupWords::passphraseCaption());
+    return !passphrase->isEmpty();
 }
 
 void Frmbackup::describeControls()
@@ -183,7 +241,13 @@ void Frmbackup::describeControls()
               "پنجره انتخاب نسخه پشتیبان برای بازگردانی را باز می‌کند")},
          {"VisualButtonEx3", QStringLiteral("REASTOR، بازگردانی نسخه پشتیبان"),
           QStringLiteral(
-              "داده‌های آزمودنی‌ها را با نسخه پشتیبان برگزیده جایگزین می‌کند")}});
+              "داده‌های آزمودنی‌ها را با نسخه پشتیبان برگزیده جایگزین می‌کند")},
+         {"TxtPassphrase", QStringLiteral("گذرواژه نسخه پشتیبان"),
+          QStringLiteral(
+              "با گذرواژه، نسخه پشتیبان رمزگذاری می‌شود؛ خالی بماند، "
+              "نسخه پشتیبان ساده ساخته می‌شود")},
+         {"TxtPassphrase2", QStringLiteral("تکرار گذرواژه نسخه پشتیبان"),
+          QStringLiteral("همان گذرواژه را دوباره بنویسید")}});
 }
 
 void Frmbackup::Form_Load()
@@ -282,6 +346,8 @@ void Frmbackup::MakeBackup()
                 QStringLiteral("لطفا مسير تهيه نسخه پشتيبان را وارد کنيد"));
         return;
     }
+    if (!passphraseConfirmed())
+        return;
     if (QFileInfo::exists(target) &&
         message(
             QMessageBox::NoIcon, defaultTitle,
@@ -293,10 +359,13 @@ void Frmbackup::MakeBackup()
         return;
     }
     // A snapshot of every confirmed row, whoever else has the data open.
+    FileFailure untrailed;
     if (!runCopy([&](const CopyProgress& progress) {
             Backup backup(target);
             backup.followProgress(progress, ApplicationEnd::isEnding);
+            backup.sealWith(txtPassphrase_->text());
             const FileFailure failure = backup.run();
+            untrailed = backup.untrailed();
             const QString problem =
                 ApplicationEnd::isEnding() ? QString() : BackupWords::problem(failure);
             Notice::tell(QApplication::activeWindow(), copyFailure(problem, target));
@@ -304,6 +373,8 @@ void Frmbackup::MakeBackup()
         }))
         return;
     message(QMessageBox::NoIcon, defaultTitle, QStringLiteral("نسخه پشتيبان تهيه گرديد"));
+    if (untrailed)
+        message(QMessageBox::Warning, defaultTitle, BackupWords::problem(untrailed));
     ApplicationEnd::endNow();
 }
 
@@ -315,20 +386,24 @@ void Frmbackup::RestoreBackup()
                 QStringLiteral("لطفا مسير فايل مربوطه را وارد کنيد"));
         return;
     }
+    QString passphrase;
     if (message(QMessageBox::NoIcon, defaultTitle,
                 QStringLiteral("آيا ميخواهيد اطلاعات را بازيابي کنيد؟"),
-                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+                QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes ||
+        !askRestorePassphrase(source, &passphrase)) {
         message(QMessageBox::NoIcon, defaultTitle,
                 QStringLiteral("عدم موفقيت در بازيابي اطلاعات "));
         return;
     }
     if (!runCopy([&](const CopyProgress& progress) {
-            const SubjectRestore::Outcome outcome =
-                SubjectRestore::place(source, now(), progress, [this](const QString& warning) {
+            const SubjectRestore::Outcome outcome = SubjectRestore::place(
+                source, now(), progress,
+                [this](const QString& warning) {
                     return Notice::ask(this, QMessageBox::Warning, defaultTitle, warning,
                                        QMessageBox::Yes | QMessageBox::No,
                                        QMessageBox::No) == QMessageBox::Yes;
-                });
+                },
+                passphrase);
             Notice::tell(this, SubjectRestore::failure(outcome));
             return outcome.placed;
         }))
@@ -347,7 +422,8 @@ bool Frmbackup::runCopy(const std::function<bool(const CopyProgress&)>& copy)
         for (QWidget* control :
              {static_cast<QWidget*>(text1_), static_cast<QWidget*>(text2_),
               static_cast<QWidget*>(b1_), static_cast<QWidget*>(b2_),
-              static_cast<QWidget*>(visualButtonEx2_), static_cast<QWidget*>(visualButtonEx3_)})
+              static_cast<QWidget*>(visualButtonEx2_), static_cast<QWidget*>(visualButtonEx3_),
+              static_cast<QWidget*>(txtPassphrase_), static_cast<QWidget*>(txtPassphrase2_)})
             control->setEnabled(!holding);
         progressBar1_->setValue(0);
         progressBar1_->setVisible(holding);

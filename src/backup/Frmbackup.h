@@ -39,6 +39,10 @@ class Frmbackup : public QWidget
   private:
     void buildControls();
     void buildRows();
+    void buildPassphraseRows();
+    void showPassphraseHint();
+    bool passphraseConfirmed();
+    bool askRestorePassphrase(const QString& source, QString* passphrase);
     void describeControls();
     QPushButton* button(const QString& name, const QString& caption, const QRect& place);
     void Form_Load();
@@ -71,6 +75,9 @@ class Frmbackup : public QWidget
     QPushButton* visualButtonEx2_ = nullptr;
     QPushButton* visualButtonEx3_ = nullptr;
     QPushButton* command1_ = nullptr;
+    QLineEdit* txtPassphrase_ = nullptr;
+    QLineEdit* txtPassphrase2_ = nullptr;
+    QLabel* lblStrength_ = nullptr;
     CopyProgressBar* progressBar1_ = nullptr;
     QTimer* timer1_ = nullptr;
     QFileDialog* commonDialog1_ = nullptr;

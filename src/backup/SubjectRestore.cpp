@@ -25,13 +25,14 @@ QString brokenTrailWarning(const QString& brokenAt)
 }
 
 Outcome place(const QString& backupPath, const QDateTime& now, const CopyProgress& progress,
-              const Confirm& confirm)
+              const Confirm& confirm, const QString& passphrase)
 {
     const auto attempt = [&](bool acceptBrokenTrail) {
         Restore restore(backupPath, safetyCopyPath(now));
         restore.followProgress(progress, ApplicationEnd::isEnding);
         if (acceptBrokenTrail)
             restore.acceptBrokenTrail();
+        restore.unsealWith(passphrase);
         return restore.run();
     };
     FileFailure failure = attempt(false);

@@ -25,9 +25,10 @@ struct Outcome
 // all the same; true restores it (and the restore's trail says so).
 using Confirm = std::function<bool(const QString& warning)>;
 
-// The restore without any box but confirm's.
+// The restore without any box but confirm's; passphrase opens a sealed backup.
 Outcome place(const QString& backupPath, const QDateTime& now,
-              const CopyProgress& progress = CopyProgress(), const Confirm& confirm = {});
+              const CopyProgress& progress = CopyProgress(), const Confirm& confirm = {},
+              const QString& passphrase = {});
 
 // The warning about a backup whose trail chain breaks at row brokenAt.
 QString brokenTrailWarning(const QString& brokenAt);

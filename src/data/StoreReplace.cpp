@@ -6,6 +6,7 @@
 #include "data/DurableFile.h"
 #include "data/FileCopy.h"
 #include "data/SchemaCopy.h"
+#include "data/SealedBackup.h"
 #include "data/ServerSnapshot.h"
 #include "data/SubjectHistory.h"
 #include "data/TrailChain.h"
@@ -58,6 +59,20 @@ FileFailure stage(const QString& backupPath, const QString& staged, const Pacer&
     if (!QFileInfo(log).isFile())
         return {};
     return FileCopy::copy(log, staged + QStringLiteral("-wal"));
+}
+
+// The staged plain copy of a sealed backup, opened with its passphrase.
+FileFailure unsealStaged(const QString& backupPath, const QString& staged,
+                         const QString& passphrase, const Pacer& pacer)
+{
+    if (passphrase.isEmpty())
+        return FileFailure::of(Failure::Kind::Refused, QStringLiteral("unseal-needed"), backupPath);
+    FileFailure failure;
+    const bool opened = runPaced(pacer, QFileInfo(backupPath).size(), [&](Pace& pace) {
+        failure = SealedBackup::unseal(backupPath, staged, passphrase, pace);
+        return !failure;
+    });
+    return opened || failure ? failure : FileFailure::stopped();
 }
 
 // Whether the backup's trail (attached as src) carries the chain: a backup of an earlier layout
@@ -169,7 +184,9 @@ StoreReplace::~StoreReplace()
 
 FileFailure StoreReplace::check(const QString& trailField, const Pacer& pacer)
 {
-    const FileFailure staging = stage(backupPath_, staged_, pacer);
+    const FileFailure staging = SealedBackup::isSealed(backupPath_)
+                                    ? unsealStaged(backupPath_, staged_, passphrase_, pacer)
+                                    : stage(backupPath_, staged_, pacer);
     if (staging) {
         removeStaged(staged_);
         return staging.within(QStringLiteral("restore-stage"));

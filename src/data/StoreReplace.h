@@ -37,8 +37,13 @@ class StoreReplace
     // that its rows were chained as they came in). A backup whose own chain is broken is refused
     // ("restore-trail-broken", detail: the first row that breaks it) unless acceptBrokenTrail()
     // was called, when a further restore row names that row.
+    //
+    // A sealed backup (SealedBackup) is opened with the passphrase given to unsealWith() in
+    // place of the copy: "restore-stage/unseal-…" (a step of SealedBackup::unseal), or
+    // "restore-stage/unseal-needed" when no passphrase was given.
     FileFailure check(const QString& trailField, const Pacer& pacer = {});
     void acceptBrokenTrail() { acceptBroken_ = true; }
+    void unsealWith(const QString& passphrase) { passphrase_ = passphrase; }
 
     // Replaces the store with the checked file, keeping what it held at safetyCopy first (that
     // copy goes through pacer; on a server, rows is told as rows are carried). Steps that fail:
@@ -59,6 +64,7 @@ class StoreReplace
     bool backupChained_ = false;
     qint64 backupBrokenAt_ = 0;
     bool acceptBroken_ = false;
+    QString passphrase_;
     QString staged_;  // the backup's bytes, beside the live file
     QString rebuilt_; // the backup's rows in a file of ours
 };

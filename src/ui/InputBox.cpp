@@ -12,12 +12,11 @@ namespace {
 // The room a title bar keeps beside its title for the window's icon and buttons.
 constexpr int titleBarButtons = 120;
 
-} // namespace
-
-QString inputBox(QWidget* owner, const QString& title, const QString& prompt,
-                 const QString& spokenName)
+QString askInBox(QWidget* owner, const QString& title, const QString& prompt,
+                 const QString& spokenName, QLineEdit::EchoMode echo)
 {
     QInputDialog box(owner);
+    box.setTextEchoMode(echo);
     box.setWindowTitle(title);
     box.setLabelText(prompt);
     box.setTextValue(QString());
@@ -34,4 +33,18 @@ QString inputBox(QWidget* owner, const QString& title, const QString& prompt,
     box.okButtonText(); // builds the box's button row, otherwise made only when it is shown
     Accessible::describeDialogButtons(&box);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+}
+
+} // namespace
+
+QString inputBox(QWidget* owner, const QString& title, const QString& prompt,
+                 const QString& spokenName)
+{
+    return askInBox(owner, title, prompt, spokenName, QLineEdit::Normal);
+}
+
+QString secretBox(QWidget* owner, const QString& title, const QString& prompt,
+                  const QString& spokenName)
+{
+    return askInBox(owner, title, prompt, spokenName, QLineEdit::Password);
 }

@@ -8,3 +8,7 @@ class QWidget;
 // typed text, or the empty text when cancelled.
 QString inputBox(QWidget* owner, const QString& title, const QString& prompt,
                  const QString& spokenName);
+
+// The same box for a secret: what is typed is shown as dots.
+QString secretBox(QWidget* owner, const QString& title, const QString& prompt,
+                  const QString& spokenName);

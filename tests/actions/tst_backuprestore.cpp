@@ -76,6 +76,7 @@ void TestBackupRestore::backupRestoresTheSameRowsAndTrail()
                  &error),
              qPrintable(StoreWords::told(error)));
     const QString backupFile = home.file(QStringLiteral("kept.mdbB"));
+    const QString atBackup = dumped(live());
     QList<qint64> told;
     Backup backup(backupFile);
     backup.followProgress([&told](qint64 done, qint64) { told << done; });
@@ -84,7 +85,6 @@ void TestBackupRestore::backupRestoresTheSameRowsAndTrail()
     QVERIFY(!told.isEmpty());
     QCOMPARE(QFile::permissions(backupFile) & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
-    const QString atBackup = dumped(live());
     QCOMPARE(dumped(backupFile), atBackup);
 
     Fixture::enrol({.code = QStringLiteral("LATER")});
@@ -95,7 +95,8 @@ void TestBackupRestore::backupRestoresTheSameRowsAndTrail()
     // The same rows as at the backup, and its trail followed by the restore's row.
     const QString now = dumped(live());
     QVERIFY(now.startsWith(atBackup.left(atBackup.lastIndexOf(QStringLiteral("COMMIT;")))));
-    const QList<AuditTrail::Entry> restores = AuditTrail::entries(QStringLiteral(""));
+    // (The first row of no subject is the backup's own: who took it, and where to.)
+    const QList<AuditTrail::Entry> restores = AuditTrail::entries(QStringLiteral("")).mid(1);
     QCOMPARE(restores.size(), 2); // and the trail rows each side held
     QCOMPARE(restores.last().change.field, AuditTrail::RestoreField::TrailRows);
     QCOMPARE(restores.first().action, AuditTrail::Action::Restore);
@@ -171,7 +172,7 @@ void TestBackupRestore::hostileFileIsRefusedAndChangesNothing()
     QCOMPARE(dumped(live()), before);
     QCOMPARE(filesIn(QStringLiteral("DBM")), QStringList{"DB2.mdb"});
     QVERIFY(!QFileInfo::exists(safetyCopy(home)));
-    QCOMPARE(AuditTrail::entries(QStringLiteral("")).size(), 0);
+    QCOMPARE(AuditTrail::entries(QStringLiteral("")).size(), 1); // the backup's row alone
 }
 
 // The application ends while the restore copies: during the staging copy of the backup, or

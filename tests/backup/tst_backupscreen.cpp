@@ -3,6 +3,7 @@
 #include "backup/Frmbackup.h"
 #include "data/AuditTrail.h"
 #include "data/Database.h"
+#include "data/SealedBackup.h"
 #include "support/ForeignFile.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
@@ -44,6 +45,8 @@ class TestBackupScreen : public QObject
     void backupWhileTheSqliteToolHoldsTheFile();
     void snapshotTellsItsProgress();
     void exitEndsTheApplication();
+    void sealedBackupMadeAndRestoredOnTheScreen();
+    void passphrasesThatDifferMakeNoBackup();
 
   private:
     // The sqlite3 tool, another program, with the live file open: it runs statements and waits.
@@ -595,20 +598,22 @@ void TestBackupScreen::backupWhileTheSqliteToolHoldsTheFile_data()
 {
     QTest::addColumn<QString>("held");
     QTest::addColumn<bool>("madeBackup");
-    QTest::newRow("idle after a read") << "SELECT count(*) FROM IDE;" << true;
-    QTest::newRow("open read transaction") << "BEGIN; SELECT count(*) FROM IDE;" << true;
+    QTest::addColumn<bool>("trailed"); // the backup's trail row written (the file not locked)
+    QTest::newRow("idle after a read") << "SELECT count(*) FROM IDE;" << true << true;
+    QTest::newRow("open read transaction") << "BEGIN; SELECT count(*) FROM IDE;" << true << true;
     QTest::newRow("write transaction not committed")
-        << "BEGIN IMMEDIATE; INSERT INTO IDE (Code) VALUES ('UNCONFIRMED');" << true;
+        << "BEGIN IMMEDIATE; INSERT INTO IDE (Code) VALUES ('UNCONFIRMED');" << true << false;
     QTest::newRow("exclusive lock on the old journal")
         << "PRAGMA journal_mode = DELETE; BEGIN EXCLUSIVE; "
            "INSERT INTO IDE (Code) VALUES ('UNCONFIRMED');"
-        << false;
+        << false << false;
 }
 
 void TestBackupScreen::backupWhileTheSqliteToolHoldsTheFile()
 {
     QFETCH(QString, held);
     QFETCH(bool, madeBackup);
+    QFETCH(bool, trailed);
     TestHome home;
     enrolSeveral(QStringLiteral("T"), 300);
     if (!madeBackup)
@@ -626,9 +631,19 @@ void TestBackupScreen::backupWhileTheSqliteToolHoldsTheFile()
     watcher.setInterval(0);
     connect(&watcher, &QTimer::timeout, this, [&] { barSeen = barSeen || bar->isVisible(); });
     watcher.start();
-    const auto boxes = press(screen, "Text1", backup, "VisualButtonEx2", {QMessageBox::Ok});
+    // A backup made while another program holds the file for writing is kept, and the trail
+    // row it could not write is told after it.
+    const bool told = madeBackup && !trailed;
+    const auto boxes =
+        press(screen, "Text1", backup, "VisualButtonEx2",
+              told ? QList{QMessageBox::Ok, QMessageBox::Ok} : QList{QMessageBox::Ok});
     watcher.stop();
-    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.size(), told ? 2 : 1);
+    if (told) {
+        QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+        QVERIFY2(boxes.last().text.contains(QStringLiteral("ردپای تغییرات نوشته نشد")),
+                 qPrintable(boxes.last().text));
+    }
     if (madeBackup) {
         QCOMPARE(boxes.first().text, QStringLiteral("نسخه پشتيبان تهيه گرديد"));
         QVERIFY(ApplicationEnd::isEnding());
@@ -687,6 +702,97 @@ void TestBackupScreen::exitEndsTheApplication()
     click(screen, "Command1");
     QVERIFY(ApplicationEnd::isEnding());
     QVERIFY(!screen.isVisible());
+}
+
+// A passphrase typed twice seals the backup (the hint follows what is typed); the restore
+// recognises the sealed file and asks for its passphrase: cancelled, or wrong, it changes
+// nothing and says so; the right one restores.
+void TestBackupScreen::sealedBackupMadeAndRestoredOnTheScreen()
+{
+    SealedBackup::setWork({1, 8192}); // the cheapest key derivation: the file records it
+    TestHome home;
+    enrolSeveral(QStringLiteral("E"), 20);
+    const QString target = home.file(QStringLiteral("sealed.mdbB"));
+    const QString passphrase = QStringLiteral("three plain words");
+    {
+        Frmbackup screen;
+        screen.show();
+        auto* hint = child<QLabel>(screen, "LblStrength");
+        const QString unsealedHint = hint->text();
+        QVERIFY(!unsealedHint.isEmpty());
+        QVERIFY(!child<QLabel>(screen, "LblPassphraseWarning")->text().isEmpty());
+        QCOMPARE(child<QLineEdit>(screen, "TxtPassphrase")->echoMode(), QLineEdit::Password);
+        QTest::keyClicks(child<QLineEdit>(screen, "TxtPassphrase"), QStringLiteral("abc"));
+        const QString weakHint = hint->text();
+        QVERIFY(weakHint != unsealedHint);
+        child<QLineEdit>(screen, "TxtPassphrase")->clear();
+        QTest::keyClicks(child<QLineEdit>(screen, "TxtPassphrase"), passphrase);
+        QTest::keyClicks(child<QLineEdit>(screen, "TxtPassphrase2"), passphrase);
+        QVERIFY(hint->text() != weakHint);
+        const auto boxes = press(screen, "Text1", target, "VisualButtonEx2", {QMessageBox::Ok});
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, QStringLiteral("نسخه پشتيبان تهيه گرديد"));
+    }
+    QVERIFY(SealedBackup::isSealed(target));
+    QVERIFY(dumped(target, QStringLiteral("SELECT count(*) FROM IDE")).isEmpty());
+
+    ApplicationEnd::reset();
+    Fixture::enrol({.code = QStringLiteral("LATER")});
+    Frmbackup screen;
+    screen.show();
+    child<QLineEdit>(screen, "Text2")->setText(target);
+    const auto restoreWith = [&](const QString* typed) {
+        ModalDriver driver;
+        driver.box(QMessageBox::Yes);
+        if (typed)
+            driver.input(*typed);
+        else
+            driver.cancelInput();
+        driver.box(QMessageBox::Ok);
+        click(screen, "VisualButtonEx3");
+        return driver.done() ? driver.boxes() : QList<ModalDriver::Box>();
+    };
+    const QByteArray before = bytesOf(live());
+    auto boxes = restoreWith(nullptr);
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.last().text, QStringLiteral("عدم موفقيت در بازيابي اطلاعات "));
+    const QString wrong = QStringLiteral("three plain word");
+    boxes = restoreWith(&wrong);
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.last().title, QStringLiteral("خطا"));
+    QCOMPARE(boxes.last().icon, QMessageBox::Warning);
+    QVERIFY2(boxes.last().text.contains(QStringLiteral("گذرواژه نادرست است")),
+             qPrintable(boxes.last().text));
+    QVERIFY(boxes.last().text.contains(QStringLiteral("دست نخورده ماند")));
+    QVERIFY(screen.isVisible());
+    QCOMPARE(bytesOf(live()), before);
+    QCOMPARE(dbmFiles(), QStringList({"DB.mdb", "DB2.mdb"}));
+
+    boxes = restoreWith(&passphrase);
+    QCOMPARE(boxes.size(), 2);
+    QCOMPARE(boxes.last().text, QStringLiteral("بازيابي اطلاعات انجام شد"));
+    QVERIFY(ApplicationEnd::isEnding());
+    QCOMPARE(Fixture::rowCount(QStringLiteral("IDE")), 20);
+}
+
+void TestBackupScreen::passphrasesThatDifferMakeNoBackup()
+{
+    TestHome home;
+    Frmbackup screen;
+    screen.show();
+    QTest::keyClicks(child<QLineEdit>(screen, "TxtPassphrase"), QStringLiteral("one passphrase"));
+    QTest::keyClicks(child<QLineEdit>(screen, "TxtPassphrase2"), QStringLiteral("one passphrasf"));
+    QCOMPARE(child<QLabel>(screen, "LblStrength")->text(),
+             QStringLiteral("دو گذرواژه یکی نیستند: گذرواژه را دو بار یکسان بنویسید."));
+    const QString target = home.file(QStringLiteral("never.mdbB"));
+    const auto boxes = press(screen, "Text1", target, "VisualButtonEx2", {QMessageBox::Ok});
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes.first().title, QStringLiteral("خطا"));
+    QCOMPARE(boxes.first().text,
+             QStringLiteral("دو گذرواژه یکی نیستند: گذرواژه را دو بار یکسان بنویسید."));
+    QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(screen.isVisible());
+    QVERIFY(!ApplicationEnd::isEnding());
 }
 
 QTEST_MAIN(TestBackupScreen)

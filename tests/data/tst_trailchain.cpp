@@ -102,7 +102,14 @@ class TestTrailChain : public QObject
         return replacement.replace(
             Store::safetyCopyPath(QStringLiteral("safety"), QDateTime::currentDateTime()));
     }
-    static QList<AuditTrail::Entry> restoreRows() { return AuditTrail::entries(QString()); }
+    // The restore's rows of no subject (a backup's own row, who took it and where to, is not).
+    static QList<AuditTrail::Entry> restoreRows()
+    {
+        QList<AuditTrail::Entry> rows = AuditTrail::entries(QString());
+        rows.removeIf(
+            [](const AuditTrail::Entry& row) { return row.action != AuditTrail::Action::Restore; });
+        return rows;
+    }
     static QList<AuditTrail::Entry> all()
     {
         QList<AuditTrail::Entry> rows = AuditTrail::latest(0, 100000);
@@ -318,7 +325,8 @@ void TestTrailChain::restoreKeepsTheLiveTrail()
     enrol({QStringLiteral("K1"), QStringLiteral("K2"), QStringLiteral("K3")});
     const QString backupFile = home.file(QStringLiteral("kept.mdbB"));
     QCOMPARE(backUp(backupFile), QString());
-    const int atBackup = Fixture::rowCount(TableName::AuditTrail);
+    // The backup holds the trail as it stood before the backup's own row was written.
+    const int atBackup = Fixture::rowCount(TableName::AuditTrail) - 1;
     enrol({QStringLiteral("LATER")});
     const QList<AuditTrail::Entry> before = all();
 

@@ -782,9 +782,9 @@ void TestHistory::registryTrailShowsARestoreAndHostileTexts()
 
     QCOMPARE(headers, TrailRows::headers(true));
     QCOMPARE(headers.at(4), QStringLiteral("کد آزمودنی"));
-    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.size(), 4);
     // Newest first: the restore (the trail rows each side held; which file, subjects before and
-    // after), then the edit.
+    // after), the backup (where to), then the edit.
     QCOMPARE(
         rows[0].mid(3, 3),
         QStringList(
@@ -796,7 +796,8 @@ void TestHistory::registryTrailShowsARestoreAndHostileTexts()
                           QStringLiteral("بازیابی"), QString(), QStringLiteral("kept.mdbB"),
                           QStringLiteral("2"), QStringLiteral("1")}));
     QCOMPARE(rows[1][0].left(10), SolarHijriDate(QDateTime::currentDateTime(), 0));
-    QCOMPARE(rows[2].mid(3), QStringList({QStringLiteral("ویرایش مشخصات"), code, hostile.field,
+    QCOMPARE(rows[2].at(5), QDir::toNativeSeparators(backup));
+    QCOMPARE(rows[3].mid(3), QStringList({QStringLiteral("ویرایش مشخصات"), code, hostile.field,
                                           hostile.oldValue, hostile.newValue}));
 }
 

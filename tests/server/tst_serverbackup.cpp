@@ -6,6 +6,7 @@
 #include "backup/Frmbackup.h"
 #include "data/AuditTrail.h"
 #include "data/Database.h"
+#include "data/OutgoingTrail.h"
 #include "data/Schema.h"
 #include "data/ServerStore.h"
 #include "support/EarlierAdministrations.h"
@@ -137,8 +138,9 @@ void TestServerBackup::backupAndRestoreBringTheRowsBackExactly()
     QCOMPARE(QFile::permissions(backup) & (QFile::ReadGroup | QFile::ReadOther),
              QFile::Permissions());
     QCOMPARE(peek(backup, QStringLiteral("SELECT FName FROM IDE ORDER BY ID")), hostile);
+    // Every trail row but the backup's own, written once it was made.
     QCOMPARE(peek(backup, QStringLiteral("SELECT count(*) FROM AuditTrail")),
-             QStringList{QString::number(Fixture::rowCount(QStringLiteral("AuditTrail")))});
+             QStringList{QString::number(Fixture::rowCount(QStringLiteral("AuditTrail")) - 1)});
     QCOMPARE(QDir(home.path()).entryList({QStringLiteral(".*part*")}, QDir::Files | QDir::Hidden),
              QStringList());
 
@@ -153,8 +155,10 @@ void TestServerBackup::backupAndRestoreBringTheRowsBackExactly()
     // AuditTrail is the last table: its rows stay, and the restore's two follow them.
     const QString trailRowsRow = after.takeLast();
     const QString trailRow = after.takeLast();
+    // Before them, the backup's own row, written once it was made.
+    QVERIFY(after.takeLast().contains(QChar(0x1f) + OutgoingTrail::Action::Backup + QChar(0x1f)));
     QCOMPARE(after, before);
-    const QList<AuditTrail::Entry> trail = AuditTrail::entries(QString(""));
+    const QList<AuditTrail::Entry> trail = AuditTrail::entries(QString("")).mid(1);
     QCOMPARE(trail.size(), 2);
     QVERIFY(trailRow.contains(QStringLiteral("server.mdbB")));
     QVERIFY(trailRowsRow.contains(QChar(0x1f) + AuditTrail::RestoreField::TrailRows + QChar(0x1f)));
