@@ -26,6 +26,7 @@
 //      chained once in ID order (the server's layout 6)
 //   9  the people who sign in: Accounts and SignIn (the idle lock's minutes), in the settings
 //      file or on the server (the server's layout 7)
+//  10  the electronic signatures of results: Signature, with the subjects (the server's layout 8)
 //
 // A file knows its version (SQLite's user_version). Files made before it was kept carry 0: their
 // version is recognised from their tables (the highest version whose tables and columns they

@@ -32,8 +32,8 @@ enum class Dialect
 // keys each look-up index by its column and then the row number; version 4 added the installed
 // scales (table Scale); version 5 holds the administrations of any scale (ScaleAdministration,
 // ScaleAnswer, the view Administration); version 6 chains the trail; version 7 holds the people
-// who sign in.
-inline constexpr int Version = 7;
+// who sign in; version 8 the electronic signatures of results (Signature).
+inline constexpr int Version = 8;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 
 QList<TableSchema> settingsTables();

@@ -5,6 +5,7 @@
 #include "data/Columns.h"
 #include "history/HistoryCharts.h"
 #include "history/RegistryTrail.h"
+#include "history/SignaturePanel.h"
 #include "questionnaire/Questionnaires.h"
 #include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
@@ -121,7 +122,16 @@ void FrmHistory::buildAdministrationTab()
                          QStringLiteral("نمره آزمودنی در هر اجرا به ترتیب تاریخ"));
     chartView_->setRenderHint(QPainter::Antialiasing);
     chartView_->setMinimumHeight(260);
+    signatures_ = new SignaturePanel(
+        scale_.id,
+        [this] {
+            const QModelIndexList chosen = administrationTable_->selectionModel()->selectedRows();
+            const int row = chosen.isEmpty() ? -1 : chosen.first().row();
+            return row >= 0 && row < administrations_.size() ? administrations_[row].number : 0;
+        },
+        page);
     layout->addWidget(administrationTable_, 1);
+    layout->addWidget(signatures_, 1);
     layout->addWidget(chartView_, 2);
     tabs_->addTab(page, QStringLiteral("اجراها"));
 }
@@ -142,6 +152,8 @@ bool FrmHistory::showSubject(const QString& code)
     administrations_ = SubjectHistory::administrations(code, scale_, &error);
     const QList<AuditTrail::Entry> trail =
         error ? QList<AuditTrail::Entry>() : AuditTrail::entries(code, &error);
+    if (!error)
+        error = signatures_->showSubject(code);
     if (error) {
         Notice::warn(this,
                      QStringLiteral("سابقه آزمودنی خوانده نشد.\n%1").arg(StoreWords::told(error)));

@@ -9,6 +9,7 @@ class QChartView;
 class QLabel;
 class QTableWidget;
 class QTabWidget;
+class SignaturePanel;
 struct Questionnaire;
 
 // One subject over time: a tab with the administrations (number, Solar Hijri date, the
@@ -51,6 +52,7 @@ class FrmHistory : public QWidget
     QTableWidget* administrationTable_ = nullptr;
     QTableWidget* trailTable_ = nullptr;
     QChartView* chartView_ = nullptr;
+    SignaturePanel* signatures_ = nullptr;
     bool chartPending_ = false;
 };
 

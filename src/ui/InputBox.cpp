@@ -15,11 +15,13 @@ constexpr int titleBarButtons = 120;
 } // namespace
 
 QString inputBox(QWidget* owner, const QString& title, const QString& prompt,
-                 const QString& spokenName)
+                 const QString& spokenName, bool hidden)
 {
     QInputDialog box(owner);
     box.setWindowTitle(title);
     box.setLabelText(prompt);
+    if (hidden)
+        box.setTextEchoMode(QLineEdit::Password);
     box.setTextValue(QString());
     // The box sizes itself to its contents: the typing line is made wide enough for the title.
     const QFontMetrics titleFont(QApplication::font("QMdiSubWindowTitleBar"));

@@ -530,14 +530,15 @@ void TestTrailChain::theWorkstationLoginCannotRewriteTheTrail()
               QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
               QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"IDE\", \"Answer\", "
                              "\"Print1\", \"ScaleAdministration\", \"ScaleAnswer\", \"Scale\", "
-                             "\"Clinic\" TO %1"),
+                             "\"Clinic\", \"Signature\" TO %1"),
               QStringLiteral("GRANT SELECT ON \"Administration\" TO %1"),
               QStringLiteral("GRANT SELECT, INSERT ON \"AuditTrail\" TO %1"),
               QStringLiteral("GRANT SELECT ON \"SenvoraSchema\" TO %1"),
               QStringLiteral(
                   "GRANT USAGE, SELECT, UPDATE ON SEQUENCE \"IDE_ID_seq\", "
                   "\"Answer_ID_seq\", \"Print1_ID_seq\", \"ScaleAdministration_ID_seq\", "
-                  "\"ScaleAnswer_ID_seq\", \"Scale_ID_seq\", \"Clinic_ID_seq\" TO %1"),
+                  "\"ScaleAnswer_ID_seq\", \"Scale_ID_seq\", \"Clinic_ID_seq\", "
+                  "\"Signature_ID_seq\" TO %1"),
               QStringLiteral("GRANT USAGE ON SEQUENCE \"AuditTrail_ID_seq\" TO %1")})
             editOutside(QString(grant)
                             .replace(QLatin1String("%1"), login)
