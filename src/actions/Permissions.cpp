@@ -29,6 +29,7 @@ const QList<Row>& table()
         {Action::Settings, "settings", {Role::Admin}},
         {Action::Server, "server", {Role::Admin}},
         {Action::People, "people", {Role::Admin}},
+        {Action::Sign, "sign", {Role::Admin, Role::Clinician}},
     };
     return rows;
 }

@@ -26,6 +26,7 @@ enum class Action
     Settings,   // the clinic's name and address, the idle lock
     Server,     // the choice of server
     People,     // accounts and roles
+    Sign,       // sign an administration's result electronically
 };
 
 const QList<Action>& actions();

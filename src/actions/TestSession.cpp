@@ -100,9 +100,11 @@ Failure TestSession::store(bool withDetails)
         save.changedDetails = changedDetails();
     save.retest = retest_;
     save.now = clock_();
+    save.correctionReason = correctionReason_;
     const Failure failure = TestSessionStore::save(save);
     if (failure)
         return failure;
+    correctionReason_.clear();
     stored_.answers = answers_;
     if (withDetails)
         stored_.details = subject_.details;

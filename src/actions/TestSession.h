@@ -66,6 +66,11 @@ class TestSession
     // a retest as the subject's next administration.
     Failure saveAll();
 
+    // Why the next save changes a signed result. A save that would change what a signature in
+    // force signed is refused without one (Signatures::needsReason tells the failure); with one,
+    // it supersedes the signature, trailed. Used by that one save.
+    void setCorrectionReason(const QString& reason) { correctionReason_ = reason; }
+
   private:
     Failure store(bool withDetails);
     QHash<QString, QString> changedDetails() const;
@@ -79,4 +84,5 @@ class TestSession
     QStringList answers_;
     int item_ = 1;
     bool retest_ = false;
+    QString correctionReason_;
 };

@@ -17,6 +17,8 @@ inline const QString Administrations = QStringLiteral("Administration");
 inline const QString ScaleAdministrations = QStringLiteral("ScaleAdministration");
 inline const QString ScaleAnswers = QStringLiteral("ScaleAnswer");
 inline const QString AuditTrail = QStringLiteral("AuditTrail");
+// The electronic signatures of administrations' results.
+inline const QString Signatures = QStringLiteral("Signature");
 // The clinic's name and address shared by the workstations of a server (one row, columns Name
 // and Adress as in Theme); a workstation of its own keeps them in its row of Theme.
 inline const QString Clinic = QStringLiteral("Clinic");
@@ -104,6 +106,28 @@ inline const QString NewValue = QStringLiteral("NewValue");
 inline const QString Origin = QStringLiteral("Origin");
 inline const QString Hash = QStringLiteral("Hash");
 } // namespace AuditColumn
+
+// Table Signature: one row per signature of an administration's result (its ID, and its code,
+// scale, version, checksum and number as they were signed), who signed it when (ISO 8601 local
+// time with offset, as the clock said), what the signature means (a fixed key), the hash of what
+// was signed (Content), and its state: "signed", or "superseded" once a correction changed the
+// result, with the reason given, when and by whom (Reason, ChangedAt, ChangedBy). At most one
+// signed row per administration.
+namespace SignatureColumn {
+inline const QString Administration = QStringLiteral("Administration");
+inline const QString Scale = QStringLiteral("Scale");
+inline const QString Version = QStringLiteral("Version");
+inline const QString Checksum = QStringLiteral("Checksum");
+inline const QString Number = QStringLiteral("Number");
+inline const QString Person = QStringLiteral("Person");
+inline const QString SignedAt = QStringLiteral("SignedAt");
+inline const QString Meaning = QStringLiteral("Meaning");
+inline const QString Content = QStringLiteral("Content");
+inline const QString State = QStringLiteral("State");
+inline const QString Reason = QStringLiteral("Reason");
+inline const QString ChangedAt = QStringLiteral("ChangedAt");
+inline const QString ChangedBy = QStringLiteral("ChangedBy");
+} // namespace SignatureColumn
 
 // Table Scale: an installed scale's id and version, the checksum and text of its definition (our
 // JSON format), whether it is offered ("1") or switched off ("0"), and when it was installed (ISO

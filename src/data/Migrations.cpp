@@ -365,6 +365,50 @@ bool makesSecret(const Step& step)
     return step.server == statements;
 }
 
+// Version 12: the electronic signatures of administrations' results (Signature), with the
+// subjects: one row per signature, at most one of them signed per administration (a partial
+// unique index), so that two rooms signing one result at once cannot both succeed.
+Step signatures()
+{
+    Step step{12, {}, {}, {}, 10};
+    const QStringList columns{"Administration INTEGER NOT NULL",
+                              "Code TEXT NOT NULL",
+                              "Scale TEXT NOT NULL",
+                              "Version TEXT NOT NULL",
+                              "Checksum TEXT NOT NULL",
+                              "Number INTEGER NOT NULL",
+                              "Person TEXT NOT NULL",
+                              "SignedAt TEXT NOT NULL",
+                              "Meaning TEXT NOT NULL",
+                              "Content TEXT NOT NULL",
+                              "State TEXT NOT NULL",
+                              "Reason TEXT NOT NULL DEFAULT ''",
+                              "ChangedAt TEXT NOT NULL DEFAULT ''",
+                              "ChangedBy TEXT NOT NULL DEFAULT ''"};
+    QStringList onFile{FileId};
+    QStringList onServer{ServerId};
+    for (const QString& column : columns) {
+        const QString name = column.section(QLatin1Char(' '), 0, 0);
+        QString type = column.section(QLatin1Char(' '), 1);
+        onFile << QLatin1Char('[') + name + QStringLiteral("] ") + type;
+        if (type.startsWith(QLatin1String("TEXT")))
+            type.replace(0, 4, QStringLiteral("TEXT COLLATE \"C\""));
+        else if (name == QLatin1String("Administration"))
+            type.replace(0, 7, QStringLiteral("BIGINT"));
+        onServer << SqlText::quoted(name) + QLatin1Char(' ') + type;
+    }
+    step.subjectFile << QStringLiteral("CREATE TABLE [Signature] (%1)").arg(joined(onFile))
+                     << fileIndexes(QStringLiteral("Signature"), {"Code"})
+                     << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS [Signature_Signed] ON "
+                                       "[Signature] ([Administration]) WHERE [State] = 'signed'");
+    step.server << QStringLiteral("CREATE TABLE \"Signature\" (%1)").arg(joined(onServer))
+                << serverIndexes(QStringLiteral("Signature"), {"Code"}, false)
+                << QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS \"Signature_Signed\" ON "
+                                  "\"Signature\" (\"Administration\") WHERE \"State\" = "
+                                  "'signed'");
+    return step;
+}
+
 // Version 4 on a server: the clinic's row starts with the name and address this workstation
 // keeps in its own settings file (empty without one), so that the first workstation moved onto a
 // server goes on showing its clinic. The server stores no NUL character.
@@ -482,7 +526,7 @@ const QList<Step>& steps()
     static const QList<Step> all{
         firstLayout(),     history(),      textSize(),     sharedClinic(), rowOrderIndexes(),
         installedScales(), scalesAsData(), chainedTrail(), accounts(),     accountState(),
-        exportSecret()};
+        exportSecret(),     signatures()};
     return all;
 }
 

@@ -26,8 +26,11 @@
 //      chained once in ID order (the server's layout 6)
 //   9  the people who sign in: Accounts and SignIn (the idle lock's minutes), in the settings
 //      file or on the server (the server's layout 7)
-//  10  the registry's export secret: ExportSecret (one row of random bytes, made on a server as
-//      the step is taken, in a file at its first de-identified export) (the server's layout 8)
+//  10  whether an account is switched off (Accounts.Active), and the notices a workstation gave
+//      once (Notices, in the settings file) (the server's layout 8)
+//  11  the registry's export secret: ExportSecret (one row of random bytes, made on a server as
+//      the step is taken, in a file at its first de-identified export) (the server's layout 9)
+//  12  the electronic signatures of results: Signature, with the subjects (the server's layout 10)
 //
 // A file knows its version (SQLite's user_version). Files made before it was kept carry 0: their
 // version is recognised from their tables (the highest version whose tables and columns they

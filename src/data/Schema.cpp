@@ -64,6 +64,33 @@ static TableSchema scaleTable()
             QStringLiteral("UNIQUE([Scale], [Version])")};
 }
 
+// The electronic signatures of the administrations' results (data/Signatures).
+static TableSchema signatureTable()
+{
+    namespace Column = SignatureColumn;
+    const QString text = QStringLiteral("TEXT NOT NULL");
+    const QString emptyText = QStringLiteral("TEXT NOT NULL DEFAULT ''");
+    return {TableName::Signatures,
+            {Column::Administration, SubjectColumn::Code, Column::Scale, Column::Version,
+             Column::Checksum, Column::Number, Column::Person, Column::SignedAt, Column::Meaning,
+             Column::Content, Column::State, Column::Reason, Column::ChangedAt, Column::ChangedBy},
+            true,
+            {{Column::Administration, QStringLiteral("INTEGER NOT NULL")},
+             {SubjectColumn::Code, text},
+             {Column::Scale, text},
+             {Column::Version, text},
+             {Column::Checksum, text},
+             {Column::Number, QStringLiteral("INTEGER NOT NULL")},
+             {Column::Person, text},
+             {Column::SignedAt, text},
+             {Column::Meaning, text},
+             {Column::Content, text},
+             {Column::State, text},
+             {Column::Reason, emptyText},
+             {Column::ChangedAt, emptyText},
+             {Column::ChangedBy, emptyText}}};
+}
+
 QList<TableSchema> subjectTables()
 {
     using namespace SubjectColumn;
@@ -109,6 +136,7 @@ QList<TableSchema> subjectTables()
          {},
          {AuditColumn::Origin, AuditColumn::Hash}},
         scaleTable(),
+        signatureTable(),
     };
 }
 

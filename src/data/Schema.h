@@ -32,8 +32,9 @@ enum class Dialect
 // keys each look-up index by its column and then the row number; version 4 added the installed
 // scales (table Scale); version 5 holds the administrations of any scale (ScaleAdministration,
 // ScaleAnswer, the view Administration); version 6 chains the trail; version 7 holds the people
-// who sign in; version 8 keeps whether an account is switched off; version 9 the export secret.
-inline constexpr int Version = 9;
+// who sign in; version 8 keeps whether an account is switched off; version 9 the export secret;
+// version 10 the electronic signatures of results (Signature).
+inline constexpr int Version = 10;
 inline const QString VersionTable = QStringLiteral("SenvoraSchema");
 
 QList<TableSchema> settingsTables();

@@ -5,6 +5,7 @@
 #include "data/RecordSet.h"
 #include "data/ScaleAnswers.h"
 #include "data/Schema.h"
+#include "data/Signatures.h"
 #include "data/SubjectHistory.h"
 #include "data/Transaction.h"
 #include "questionnaire/Questionnaire.h"
@@ -152,7 +153,9 @@ Failure save(const Save& save)
             transaction.isActive() && save.withDetails ? SubjectHistory::subjectDetails(save.code)
                                                        : SubjectHistory::SubjectDetails();
         if (transaction.isActive() && writeAnswers(save, kind, &problem) &&
-            writeDetails(save, before, &problem) && recordAnswers(save, kind, &problem)) {
+            writeDetails(save, before, &problem) && recordAnswers(save, kind, &problem) &&
+            Signatures::supersedeChanged(save.code, save.scale->id, save.correctionReason, save.now,
+                                         &problem)) {
             if (transaction.commit())
                 return Failure::none();
             problem = transaction.failure();

@@ -48,6 +48,9 @@ struct Save
     // A retest's answers are the subject's next administration; else they correct the latest.
     bool retest = false;
     QDateTime now;
+    // Why a signed result is changed: a save that changes what a signature in force signed
+    // supersedes it with this reason, and is refused without one.
+    QString correctionReason = {};
 };
 
 // The one write of a test session, in one transaction of the subject store: for the built-in
@@ -56,8 +59,9 @@ struct Save
 // the IDE row the changed ones, the latest administration the answers (a retest adds the next one,
 // dated now; answers another program wrote since become history first), and the audit trail a row
 // for every answer and detail that changed. Another scale's answers go to its administrations alone
-// (Answer holds only the built-in scale's). All of it or nothing: Unwritten with the reason when
-// any step fails, and the store is as it was.
+// (Answer holds only the built-in scale's). A signature whose result the save changed is
+// superseded (data/Signatures), and without a reason the save is refused. All of it or nothing:
+// Unwritten with the reason when any step fails, and the store is as it was.
 Failure save(const Save& save);
 
 } // namespace TestSessionStore

@@ -6,6 +6,7 @@
 #include "data/ScaleStore.h"
 #include "history/HistoryCharts.h"
 #include "history/RegistryTrail.h"
+#include "history/SignaturePanel.h"
 #include "questionnaire/Questionnaires.h"
 #include "report/PrintResultReport.h"
 #include "ui/Accessible.h"
@@ -142,6 +143,20 @@ FrmHistory::ScalePage FrmHistory::buildAdministrationTab(const Questionnaire& sc
     built.chart->setRenderHint(QPainter::Antialiasing);
     built.chart->setMinimumHeight(260);
     layout->addWidget(built.table, 1);
+    if (suffix.isEmpty()) {
+        // The signatures of the scale given's results, for the administration chosen above.
+        signatures_ = new SignaturePanel(
+            scale.id,
+            [this] {
+                const QModelIndexList chosen = given_.table->selectionModel()->selectedRows();
+                const int row = chosen.isEmpty() ? -1 : chosen.first().row();
+                return row >= 0 && row < given_.administrations.size()
+                           ? given_.administrations[row].number
+                           : 0;
+            },
+            built.page);
+        layout->addWidget(signatures_, 1);
+    }
     layout->addWidget(built.chart, 2);
     return built;
 }
@@ -164,6 +179,8 @@ bool FrmHistory::showSubject(const QString& code)
         readOtherScales(&error);
     const QList<AuditTrail::Entry> trail =
         error ? QList<AuditTrail::Entry>() : AuditTrail::entries(code, &error);
+    if (!error)
+        error = signatures_->showSubject(code);
     if (error) {
         Notice::warn(this,
                      QStringLiteral("سابقه آزمودنی خوانده نشد.\n%1").arg(StoreWords::told(error)));

@@ -9,6 +9,7 @@ class QChartView;
 class QLabel;
 class QTableWidget;
 class QTabWidget;
+class SignaturePanel;
 struct Questionnaire;
 
 // One subject over time: a tab with the administrations of the scale given (number, Solar Hijri
@@ -67,7 +68,8 @@ class FrmHistory : public QWidget
     QTabWidget* tabs_ = nullptr;
     QTableWidget* administrationTable_ = nullptr; // the scale given's (given_.table)
     QTableWidget* trailTable_ = nullptr;
-    QChartView* chartView_ = nullptr; // the scale given's (given_.chart)
+    QChartView* chartView_ = nullptr;      // the scale given's (given_.chart)
+    SignaturePanel* signatures_ = nullptr; // the scale given's signatures
 };
 
 // Opens the history of the subject by the scale modally over owner; returns when it is closed.

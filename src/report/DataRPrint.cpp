@@ -138,6 +138,8 @@ bool DataRPrint::print(QPainter& painter, QPagedPaintDevice& device, LatestResul
         if (!ensureRoom(painter, device, line.height))
             return false;
         drawDetail(painter, line);
+        if (!drawSignature(painter, device, row.code))
+            return false;
         if (keepGoing && !keepGoing(rowCounter_))
             return false;
     }
@@ -242,6 +244,26 @@ void DataRPrint::drawDetail(QPainter& painter, const DetailLine& line)
     }
     drawRules(painter, y_, line.height, false);
     y_ += line.height;
+}
+
+// A signed result's line under its subject's line: who signed it, when and what it means.
+bool DataRPrint::drawSignature(QPainter& painter, QPagedPaintDevice& device, const QString& code)
+{
+    const QString text = signatures_.lineFor(code);
+    if (text.isEmpty())
+        return true;
+    if (!ensureRoom(painter, device, DetailHeight))
+        return false;
+    drawText(painter, {0, ReportWidth}, y_, DetailHeight, text, detailFont_,
+             Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter, Qt::RightToLeft);
+    const int bottom = y_ + DetailHeight;
+    painter.setPen(QPen(Qt::black, 10));
+    const QLine edges[] = {{0, y_, 0, bottom},
+                           {ReportWidth, y_, ReportWidth, bottom},
+                           {0, bottom, ReportWidth, bottom}};
+    painter.drawLines(edges, 3);
+    y_ = bottom;
+    return true;
 }
 
 void DataRPrint::drawReportFooter(QPainter& painter)

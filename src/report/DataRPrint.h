@@ -2,6 +2,7 @@
 
 #include "questionnaire/Questionnaire.h"
 #include "report/ReportCellText.h"
+#include "report/SignatureLine.h"
 
 #include <QFont>
 #include <QString>
@@ -25,6 +26,8 @@ class DataRPrint
     explicit DataRPrint(const Questionnaire& scale);
 
     void setClinic(const QString& name, const QString& address);
+    // The signatures told under the lines of the subjects whose results are signed.
+    void setSignatures(const SignatureLines& signatures) { signatures_ = signatures; }
 
     // Draws the whole report, all pages, with a painter begun on the device, one line per row:
     // the subject and its latest answers, scored by the scale. Each line shows the score of those
@@ -56,6 +59,7 @@ class DataRPrint
     QString incompleteNote(int answered) const;
     QString commentOf(int score, int answered) const;
     void drawDetail(QPainter& painter, const DetailLine& line);
+    bool drawSignature(QPainter& painter, QPagedPaintDevice& device, const QString& code);
     void drawReportFooter(QPainter& painter);
     void drawDefinitionLines(QPainter& painter);
     void drawRules(QPainter& painter, int top, int height, bool withTop);
@@ -65,6 +69,7 @@ class DataRPrint
 
     QString clinicName_;
     QString clinicAddress_;
+    SignatureLines signatures_;
     int rowCounter_ = 0;
     int pageHeight_ = 0;
     int y_ = 0;

@@ -133,6 +133,12 @@ ReportOutcome PrintResultReport(QWidget* owner, const Questionnaire& scale, cons
 {
     DataRPrint report(scale);
     report.setClinic(clinicName, clinicAddress);
+    SignatureLines signatures;
+    if (const Failure failure = signatures.read(scale)) {
+        tellFailure(owner, StoreWords::told(failure));
+        return {};
+    }
+    report.setSignatures(signatures);
     ReportDestination destination(scale.shortName);
     LatestResults results(rows, scale);
     bool stopped = false;

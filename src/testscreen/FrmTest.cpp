@@ -8,6 +8,7 @@
 #include "data/Columns.h"
 #include "questionnaire/Questionnaires.h"
 #include "speech/ItemReader.h"
+#include "testscreen/CorrectionReason.h"
 #include "testscreen/ReadingLayout.h"
 #include "text/NumericText.h"
 #include "ui/Accessible.h"
@@ -386,7 +387,9 @@ void FrmTest::CmdBack_Click()
 // During a retest the session keeps the answers until Save and exit.
 void FrmTest::stepItem(int step)
 {
-    if (const Failure failure = session_->saveAnswers(); failure) {
+    if (const Failure failure =
+            saveWithCorrectionReason(this, *session_, [this] { return session_->saveAnswers(); });
+        failure) {
         FailureText::show(AnswersUnsaved, failure);
         return;
     }
@@ -527,7 +530,7 @@ void FrmTest::Command5_Click()
 // administration they make or correct and their lines of the audit trail.
 Failure FrmTest::saveSubject()
 {
-    return session_->saveAll();
+    return saveWithCorrectionReason(this, *session_, [this] { return session_->saveAll(); });
 }
 
 void FrmTest::showRetestWhenComplete()

@@ -1,6 +1,7 @@
 #include "ui/StoreWords.h"
 
 #include "data/DataFailure.h"
+#include "data/SubjectHistory.h"
 
 #include <QHash>
 
@@ -69,6 +70,15 @@ Wording ofStatement(const QString& headline)
         if (failure.kind == Failure::Kind::Server)
             return serverFailure(told, failure.detail);
         return reason.isEmpty() ? told : told + QLatin1Char('\n') + reason;
+    };
+}
+
+// Words naming a signature: %1 who signed, %2 when, as the screens show a stored moment.
+Wording signedBy(const QString& words)
+{
+    return [words](const Failure& failure, const QString&) {
+        return filled(
+            words, {failure.fields.value(0), SubjectHistory::shownMoment(failure.fields.value(1))});
     };
 }
 
@@ -234,6 +244,31 @@ const QHash<QString, Wording>& wordings()
              return failure.kind == Failure::Kind::Server
                         ? serverFailure(headline + QLatin1Char('.'), failure.detail)
                         : unsaved(headline, reason);
+         }},
+        // Electronic signatures: the person and the moment (as stored) of the signature named.
+        {QStringLiteral("signature-read"),
+         ofStatement(QStringLiteral("امضاهای نتیجه‌ها خوانده نشد."))},
+        {QStringLiteral("signature-write"), ofStatement(QStringLiteral("امضا ثبت نشد."))},
+        {QStringLiteral("signature-taken"),
+         signedBy(QStringLiteral(
+             "این نتیجه را پیش‌تر %1 در %2 امضا کرده است."))},
+        {QStringLiteral("signature-reason"),
+         signedBy(QStringLiteral(
+             "این نتیجه را %1 در %2 امضا کرده است؛ تغییر آن تنها با "
+             "نوشتن دلیل اصلاح ممکن است و امضا را باطل می‌کند."))},
+        {QStringLiteral("signature-changed"),
+         plain(QStringLiteral("این اجرا پس از نمایش آن تغییر کرده است. سابقه را دوباره باز "
+                              "کنید و نتیجه را پیش از امضا بازبینی کنید."))},
+        {QStringLiteral("signature-administration-gone"),
+         plain(QStringLiteral("این اجرا دیگر در پایگاه داده نیست."))},
+        {QStringLiteral("signature-no-person"),
+         plain(QStringLiteral("امضا تنها پس از ورود با حساب کاربری ممکن است."))},
+        {QStringLiteral("signature-password"), plain(QStringLiteral("گذرواژه درست نیست."))},
+        {QStringLiteral("signature-wait"),
+         [](const Failure& failure, const QString&) {
+             return QStringLiteral("پس از چند گذرواژه نادرست باید %1 ثانیه صبر کنید و "
+                                   "دوباره تلاش کنید.")
+                 .arg(failure.detail);
          }},
         {QStringLiteral("copy-unsound"),
          plain(QStringLiteral(

@@ -4,6 +4,7 @@
 #include "actions/Permissions.h"
 #include "actions/Restore.h"
 #include "actions/Scoring.h"
+#include "actions/Signing.h"
 #include "actions/TestSession.h"
 #include "data/Accounts.h"
 #include "data/Columns.h"
@@ -43,6 +44,8 @@ Failure attempt(const QString& action, const QString& folder)
         return Scoring(scale).find(QStringLiteral("P-0")).failure;
     if (action == QLatin1String("export"))
         return Export(scale).start(folder + QStringLiteral("/out.csv"), {});
+    if (action == QLatin1String("sign"))
+        return Signing::sign({1, {}, QStringLiteral("p")});
     if (action == QLatin1String("backup"))
         return Backup(folder + QStringLiteral("/b.mdbB")).run().failure;
     return Restore(folder + QStringLiteral("/none.mdbB"), folder + QStringLiteral("/safety"))
@@ -65,6 +68,7 @@ void TestPermissions::eachRoleDoesOnlyItsActions_data()
         {"export", {Role::Clinician}},
         {"backup", {Role::Admin, Role::Clinician}},
         {"restore", {Role::Admin}},
+        {"sign", {Role::Admin, Role::Clinician}},
     };
     for (const auto& [action, allowed] : table) {
         for (Role role : Accounts::roles())

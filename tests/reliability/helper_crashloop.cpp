@@ -1,5 +1,6 @@
-// Enrols subjects, answers their items, retests them, corrects the retest's answers and scores
-// them, round after round,
+// Enrols subjects, answers their items, retests them, corrects the retest's answers, signs the
+// result on the history screen (a clinician signed in for it, with the password entered again)
+// and scores them, round after round,
 // through the real screens; every few rounds it makes a backup on the backup screen and later
 // restores it there, while checkpoints of the write-ahead log run at every pause. Each action the
 // interface confirmed is written to the log (and synced) before the next begins ("restoring NAME"
@@ -10,7 +11,10 @@
 
 #include "app/Frm1.h"
 #include "backup/Frmbackup.h"
+#include "data/Accounts.h"
 #include "data/IdleCheckpoint.h"
+#include "history/FrmHistory.h"
+#include "questionnaire/Questionnaires.h"
 #include "support/ScreenDriver.h"
 #include "support/TestSupport.h"
 #include "ui/ApplicationEnd.h"
@@ -22,6 +26,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -91,6 +97,42 @@ bool onBackupScreen(const char* pathBox, const QString& path, const char* button
     return confirmed;
 }
 
+const QString Signer = QStringLiteral("dr");
+const QString SignerPassword = QStringLiteral("گذرواژه امضا");
+
+// The people the worker signs as: made once (a kill while they are made leaves each whole or
+// absent; a later start makes what is missing).
+void makeSigner()
+{
+    Accounts::add(QStringLiteral("admin"), Accounts::Role::Admin, QStringLiteral("admin"));
+    Accounts::add(Signer, Accounts::Role::Clinician, SignerPassword);
+}
+
+// Signs the subject's latest result on its history screen as the clinician, signed in for it
+// and out after; true when the screen said it was signed.
+bool signLatest(const QString& code)
+{
+    step();
+    if (Accounts::signIn(Signer, SignerPassword).result != Accounts::Attempt::Result::Accepted)
+        return false;
+    FrmHistory history(Questionnaires::standard());
+    bool confirmed = false;
+    if (history.showSubject(code)) {
+        history.show();
+        step();
+        auto* table = history.findChild<QTableWidget*>(QStringLiteral("AdministrationTable"));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualItemRect(table->item(table->rowCount() - 1, 0)).center());
+        ModalDriver driver;
+        driver.input(SignerPassword).box();
+        step();
+        history.findChild<QPushButton*>(QStringLiteral("CmdSign"))->click();
+        confirmed = driver.done() && driver.lastText() == QStringLiteral("نتیجه امضا شد.");
+    }
+    Accounts::signOut();
+    return confirmed;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -110,6 +152,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(QStringLiteral("backups"));
     QString lastBackup;
 
+    makeSigner();
     Frm1 window;
     if (window.startRefused())
         return 3;
@@ -136,6 +179,10 @@ int main(int argc, char* argv[])
         if (!ScreenDriver::answerTest(window, code, corrected))
             return 10;
         log.confirm(QStringLiteral("correct ") + code + QLatin1Char(' ') + corrected);
+        log.confirm(QStringLiteral("signing ") + code);
+        if (!signLatest(code))
+            return 11;
+        log.confirm(QStringLiteral("sign ") + code);
         const int score = ScreenDriver::score(window, code);
         if (score < 0)
             return 6;

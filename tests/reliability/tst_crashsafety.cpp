@@ -4,7 +4,8 @@
 // is in all three tables or in none, Answer holds each subject's latest administration and every
 // retest's administration and its trail rows are stored together or not at all, the answers the
 // trail tells are the latest administration's (every Next of a test session stores all three in
-// one transaction), and every action the interface confirmed before the kill is stored (a
+// one transaction), every signature has its trail row and a signing under way at the kill left
+// both or neither, and every action the interface confirmed before the kill is stored (a
 // confirmed restore takes the database back to what its backup held). After the next start nothing
 // but the two databases is left in DBM/ and no partial copy in Back/. The number of kills comes
 // from SENVORA_STRESS_KILLS (default 30). Run against the test cluster (SENVORA_TEST_SERVER), the
@@ -151,6 +152,8 @@ struct Expectation
     // A correction under way at the kill ("correcting CODE ANSWERS"): each Next stored the items
     // up to it.
     QString pendingCorrection;
+    // A signing under way at the kill ("signing CODE"): signed whole or not at all.
+    QString pendingSigning;
 };
 
 // "correct CODE ANSWERS": the subject's retest was corrected to these answers (its latest
@@ -175,6 +178,7 @@ Expectation expectedActions(const QStringList& lines)
         const QString name = line.section(QLatin1Char(' '), 1);
         expected.pendingRestore.clear();
         expected.pendingCorrection.clear();
+        expected.pendingSigning.clear();
         if (kind == QLatin1String("backup")) {
             backups.insert(name, expected.actions.size());
         } else if (kind == QLatin1String("restoring")) {
@@ -185,6 +189,8 @@ Expectation expectedActions(const QStringList& lines)
             expected.pendingCorrection = line;
         } else if (kind == QLatin1String("correct")) {
             correctRetest(expected.actions, line);
+        } else if (kind == QLatin1String("signing")) {
+            expected.pendingSigning = name;
         } else {
             expected.actions << line;
         }
@@ -222,6 +228,28 @@ QStringList lostInCorrection(QSqlDatabase& db, Expectation& expected, QFile& log
     return {};
 }
 
+// A signing under way at the kill left its signature and its trail row both, or neither.
+QStringList halfSigned(QSqlDatabase& db, const QString& code)
+{
+    if (code.isEmpty())
+        return {};
+    const QString signatures =
+        RegistryCheck::column(
+            db, QStringLiteral("SELECT count(*) FROM \"Signature\" WHERE \"Code\" = ?"), {code})
+            .value(0);
+    const QString trailed =
+        RegistryCheck::column(
+            db,
+            QStringLiteral("SELECT count(*) FROM \"AuditTrail\" WHERE \"Code\" = ? AND "
+                           "\"Action\" = 'sign'"),
+            {code})
+            .value(0);
+    if (signatures == trailed)
+        return {};
+    return {QStringLiteral("half signed %1: %2 signatures, %3 trail rows")
+                .arg(code, signatures, trailed)};
+}
+
 void checkDatabase(const QString& home, const QString& logPath, Findings& findings)
 {
     Registry registry(home);
@@ -234,8 +262,9 @@ void checkDatabase(const QString& home, const QString& logPath, Findings& findin
     const QStringList partial = RegistryCheck::partialSubjects(db);
     findings.partialSubjects += static_cast<int>(partial.size());
     findings.details += partial;
-    const QStringList inconsistent =
-        RegistryCheck::inconsistentAdministrations(db) + trailDisagreements(db);
+    const QStringList inconsistent = RegistryCheck::inconsistentAdministrations(db) +
+                                     trailDisagreements(db) +
+                                     RegistryCheck::unmatchedSignatures(db);
     findings.inconsistentAdministrations += static_cast<int>(inconsistent.size());
     findings.details += inconsistent;
 
@@ -244,6 +273,9 @@ void checkDatabase(const QString& home, const QString& logPath, Findings& findin
     const QStringList lines =
         QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     Expectation expected = expectedActions(lines);
+    const QStringList halfSignatures = halfSigned(db, expected.pendingSigning);
+    findings.inconsistentAdministrations += static_cast<int>(halfSignatures.size());
+    findings.details += halfSignatures;
     QStringList lost = lostInCorrection(db, expected, log);
     lost += RegistryCheck::lostActions(db, expected.actions);
     if (!expected.pendingRestore.isEmpty()) {

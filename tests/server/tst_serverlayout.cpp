@@ -92,11 +92,13 @@ class RawServer
     {
         QStringList rows;
         // Each row's values of the columns every layout has (a later one adds columns; the
-        // administrations are read through what every layout calls Administration).
+        // administrations are read through what every layout calls Administration; the tables of
+        // later layouts are left out).
         for (const TableSchema& table : Schema::subjectTables()) {
             if (table.name == TableName::ScaleAdministrations ||
                 table.name == TableName::ScaleAnswers || table.name == TableName::Scales ||
-                table.name == QLatin1String("ExportSecret"))
+                table.name == QLatin1String("ExportSecret") ||
+                table.name == TableName::Signatures)
                 continue;
             QStringList columns{Schema::quoted(QStringLiteral("ID"))};
             for (const QString& column : table.columns) {

@@ -115,6 +115,15 @@ QStringList lostActions(QSqlDatabase& db, const QStringList& actions)
         } else if (parts[0] == QLatin1String("answers") || parts[0] == QLatin1String("retest")) {
             const int number = parts[0] == QLatin1String("answers") ? 1 : 2;
             kept = administeredAnswers(db, code, number) == parts.value(2);
+        } else if (parts[0] == QLatin1String("sign")) {
+            kept =
+                !column(db,
+                        QStringLiteral(
+                            "SELECT s.\"ID\" FROM \"Signature\" AS s JOIN "
+                            "\"ScaleAdministration\" AS a ON a.\"ID\" = s.\"Administration\" "
+                            "WHERE s.\"Code\" = ? AND s.\"State\" = 'signed' AND a.\"Number\" = 2"),
+                        {code})
+                     .isEmpty();
         } else if (parts[0] == QLatin1String("score")) {
             kept = column(db, QStringLiteral("SELECT \"Score\" FROM \"Print1\" WHERE \"Code\" = ?"),
                           {code})
@@ -124,6 +133,16 @@ QStringList lostActions(QSqlDatabase& db, const QStringList& actions)
             lost << line;
     }
     return lost;
+}
+
+QStringList unmatchedSignatures(QSqlDatabase& db)
+{
+    return column(db, QStringLiteral(
+                          "SELECT 'signature without its trail row: ' || s.\"Code\" || ' ' || "
+                          "CAST(s.\"Number\" AS TEXT) FROM \"Signature\" AS s WHERE NOT EXISTS "
+                          "(SELECT 1 FROM \"AuditTrail\" AS t WHERE t.\"Action\" = 'sign' AND "
+                          "t.\"Code\" = s.\"Code\" AND t.\"User\" = s.\"Person\" AND t.\"Field\" = "
+                          "'Signature.' || s.\"Scale\" || '.' || CAST(s.\"Number\" AS TEXT))"));
 }
 
 } // namespace RegistryCheck

@@ -31,7 +31,11 @@ QStringList inconsistentAdministrations(QSqlDatabase& db);
 //   answers CODE ANSWERS  administration 1 holds the answers ("1" and "0" in item order)
 //   retest CODE ANSWERS   administration 2 holds them
 //   score CODE SCORE      the result row holds the score
+//   sign CODE             administration 2's result has a signature in force
 QStringList lostActions(QSqlDatabase& db, const QStringList& actions);
+
+// Signatures without the trail row that records them (a line each).
+QStringList unmatchedSignatures(QSqlDatabase& db);
 
 // The fifteen answers of administration number of the subject, as in the log's lines.
 QString administeredAnswers(QSqlDatabase& db, const QString& code, int number);

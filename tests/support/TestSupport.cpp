@@ -78,7 +78,7 @@ WorkstationLogin::WorkstationLogin()
         QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON \"IDE\", \"Answer\", \"Print1\", "
                        "\"ScaleAdministration\", \"ScaleAnswer\", \"Scale\", \"Clinic\", "
-                       "\"ExportSecret\" TO %1"),
+                       "\"ExportSecret\", \"Signature\" TO %1"),
         QStringLiteral("GRANT SELECT ON \"Administration\" TO %1"),
         QStringLiteral("GRANT SELECT, INSERT, UPDATE ON \"Accounts\", \"SignIn\" TO %1"),
         QStringLiteral("GRANT SELECT, INSERT ON \"AuditTrail\" TO %1"),
@@ -86,7 +86,7 @@ WorkstationLogin::WorkstationLogin()
         QStringLiteral("GRANT USAGE, SELECT, UPDATE ON SEQUENCE \"IDE_ID_seq\", \"Answer_ID_seq\", "
                        "\"Print1_ID_seq\", \"ScaleAdministration_ID_seq\", \"ScaleAnswer_ID_seq\", "
                        "\"Scale_ID_seq\", \"Clinic_ID_seq\", \"Accounts_ID_seq\", "
-                       "\"ExportSecret_ID_seq\" TO %1"),
+                       "\"ExportSecret_ID_seq\", \"Signature_ID_seq\" TO %1"),
         QStringLiteral("GRANT USAGE ON SEQUENCE \"AuditTrail_ID_seq\" TO %1")};
     for (const QString& grant : grants) {
         QSqlQuery query(db);
