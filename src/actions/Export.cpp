@@ -2,6 +2,7 @@
 
 #include "actions/Permissions.h"
 #include "data/Columns.h"
+#include "data/OutgoingTrail.h"
 #include "data/Pseudonyms.h"
 #include "data/ScaleStore.h"
 #include "export/Deidentify.h"
@@ -206,7 +207,17 @@ Failure Export::finish()
     // The codebook first: a data file never stands without its codebook.
     if ((codebook_ && !codebook_->place(&reason)) || !partial_->place(&reason))
         return failWriting(reason);
+    trail();
     return Failure::none();
+}
+
+// The trail row of the rows taken out: by whom (the trail's user and computer), where to, and
+// whether they were de-identified.
+void Export::trail()
+{
+    untrailed_ = OutgoingTrail::record(
+        OutgoingTrail::Action::Export, QDir::toNativeSeparators(target_),
+        deidentified_ ? OutgoingTrail::Deidentified : OutgoingTrail::Identified);
 }
 
 void Export::cancel()

@@ -81,12 +81,16 @@ class Export
     Failure run(const QString& target, const ExportTable::Filter& filter,
                 const Progress& progress = {}, int slice = 1000);
     bool cancelled() const { return cancelled_; }
+    // After a finished export: the failure of its trail row (who took the rows and where to), if
+    // that row could not be written; the file stays in place.
+    const Failure& untrailed() const { return untrailed_; }
 
   private:
     Failure failWriting(const QString& reason);
     Failure createPartial();
     Failure makeWriter();
     Failure writeCodebook();
+    void trail();
 
     const ExportTable::Layout layout_;
     QString target_;
@@ -102,4 +106,5 @@ class Export
     int written_ = 0;
     bool atEnd_ = false;
     bool cancelled_ = false;
+    Failure untrailed_;
 };

@@ -202,6 +202,9 @@ int run(const Options& options)
     if (Failure failed = exporting.run(options.file, filter))
         return refuse(failed, exporting.target());
     const QString where = QDir::toNativeSeparators(QFileInfo(options.file).absoluteFilePath());
+    if (exporting.untrailed())
+        printLine(stderr, refusal(ExportText::untrailedPersian(exporting.untrailed()),
+                                  ExportText::untrailedEnglish(exporting.untrailed())));
     printLine(stdout, QStringLiteral("%1 ردیف در «%2» نوشته شد — %1 rows written to %2")
                           .arg(exporting.rowsWritten())
                           .arg(where));

@@ -16,6 +16,9 @@ inline const QString Export = QStringLiteral("export");
 } // namespace Action
 inline const QString Plain = QStringLiteral("plain");
 inline const QString Sealed = QStringLiteral("sealed");
+// How an export went: with names and codes, or de-identified.
+inline const QString Identified = QStringLiteral("identified");
+inline const QString Deidentified = QStringLiteral("de-identified");
 
 // Writes the row; on failure ("outgoing-trail") nothing is written.
 Failure record(const QString& action, const QString& destination, const QString& how);

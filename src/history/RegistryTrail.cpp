@@ -1,5 +1,8 @@
 #include "history/RegistryTrail.h"
 
+#include "data/Accounts.h"
+#include "data/OutgoingTrail.h"
+#include "data/Signatures.h"
 #include "data/SubjectHistory.h"
 #include "ui/Accessible.h"
 #include "ui/ModalRun.h"
@@ -28,6 +31,19 @@ QString actionText(const QString& action)
         {A::Scoring, QStringLiteral("نمره‌گذاری")},
         {A::SubjectEdit, QStringLiteral("ویرایش مشخصات")},
         {A::Restore, QStringLiteral("بازیابی")},
+        {A::AlertShown, QStringLiteral("نمایش هشدار")},
+        {OutgoingTrail::Action::Backup, QStringLiteral("پشتیبان‌گیری")},
+        {OutgoingTrail::Action::Export, QStringLiteral("خروجی")},
+        {Accounts::TrailAction::SignIn, QStringLiteral("ورود")},
+        {Accounts::TrailAction::Switch, QStringLiteral("جابه‌جایی کاربر")},
+        {Accounts::TrailAction::AddAccount, QStringLiteral("افزودن کاربر")},
+        {Accounts::TrailAction::ChangeRole, QStringLiteral("تغییر نقش")},
+        {Accounts::TrailAction::ChangeState, QStringLiteral("فعال یا غیرفعال کردن کاربر")},
+        {Accounts::TrailAction::ResetPassword, QStringLiteral("گذرواژه تازه")},
+        {Accounts::TrailAction::IdleLock, QStringLiteral("زمان قفل خودکار")},
+        {Signatures::TrailAction::Sign, QStringLiteral("امضای نتیجه")},
+        {Signatures::TrailAction::Refused, QStringLiteral("امضای ردشده")},
+        {Signatures::TrailAction::Supersede, QStringLiteral("کنار رفتن امضا")},
     };
     return texts.value(action, action);
 }

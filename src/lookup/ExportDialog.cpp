@@ -302,6 +302,8 @@ void run(QWidget* owner, const QString& group, const Questionnaire& scale)
                  QStringLiteral("%1 ردیف در «%2» نوشته شد.")
                      .arg(action.rowsWritten())
                      .arg(QDir::toNativeSeparators(target)));
+    if (action.untrailed())
+        Notice::warn(owner, ExportText::untrailedPersian(action.untrailed()));
 }
 
 } // namespace ExportFlow

@@ -92,4 +92,16 @@ QString english(const Failure& failure, const QString& target)
     return QStringLiteral("could not write %1: %2").arg(shownPath(target), failure.detail);
 }
 
+QString untrailedPersian(const Failure& untrailed)
+{
+    return QStringLiteral("پرونده خروجی نوشته شد، اما ثبت آن در ردپای تغییرات انجام نشد.\n%1")
+        .arg(StoreWords::told(untrailed));
+}
+
+QString untrailedEnglish(const Failure& untrailed)
+{
+    return QStringLiteral("the file was written, but its trail row was not: %1")
+        .arg(untrailed.innermost().detail);
+}
+
 } // namespace ExportText

@@ -12,4 +12,8 @@ namespace ExportText {
 QString persian(const Failure& failure, const QString& target);
 QString english(const Failure& failure, const QString& target);
 
+// An export written whose trail row (who took the rows, where to) could not be written.
+QString untrailedPersian(const Failure& untrailed);
+QString untrailedEnglish(const Failure& untrailed);
+
 } // namespace ExportText

@@ -1,4 +1,6 @@
 #include "actions/Export.h"
+#include "data/AuditTrail.h"
+#include "data/OutgoingTrail.h"
 #include "export/ExportFixture.h"
 #include "export/ExportReaders.h"
 #include "questionnaire/Questionnaires.h"
@@ -56,6 +58,7 @@ class TestExportAction : public QObject
     void cancelLeavesTheEarlierFile();
     void choicesAreCheckedAsValues_data();
     void choicesAreCheckedAsValues();
+    void finishedExportsAreTrailedWithWhereTo();
 };
 
 void TestExportAction::theScaleNamesTheItemsAndScores_data()
@@ -194,6 +197,36 @@ void TestExportAction::choicesAreCheckedAsValues()
         failed = Export::checkGroup(group);
     QCOMPARE(static_cast<int>(failed.kind), kind);
     QCOMPARE(failed.step, step);
+}
+
+// Rows that leave the registry are trailed once the file is in place: where to, and whether
+// identified; a cancelled export leaves no row.
+void TestExportAction::finishedExportsAreTrailedWithWhereTo()
+{
+    TestHome home;
+    ExportFixture::write();
+    const QString identified = home.file(QStringLiteral("named.csv"));
+    const QString deidentified = home.file(QStringLiteral("research.csv"));
+    QVERIFY(!Export(Questionnaires::standard()).run(identified, {}));
+    Export research(Questionnaires::standard());
+    research.setDeidentified(true);
+    QVERIFY(!research.run(deidentified, {}));
+    Export cancelled(Questionnaires::standard());
+    QVERIFY(
+        !cancelled.run(home.file(QStringLiteral("never.csv")), {}, [](int, int) { return false; }));
+    QVERIFY(cancelled.cancelled());
+
+    QList<QStringList> rows;
+    for (const AuditTrail::Entry& entry : AuditTrail::entries(QString())) {
+        if (entry.action == OutgoingTrail::Action::Export)
+            rows << QStringList{entry.change.field, entry.change.newValue, entry.user};
+    }
+    const QString user = rows.isEmpty() ? QString() : rows.constFirst().value(2);
+    QVERIFY(!user.isEmpty());
+    const QList<QStringList> expected{
+        {QDir::toNativeSeparators(identified), OutgoingTrail::Identified, user},
+        {QDir::toNativeSeparators(deidentified), OutgoingTrail::Deidentified, user}};
+    QCOMPARE(rows, expected);
 }
 
 QTEST_MAIN(TestExportAction)
