@@ -29,6 +29,8 @@ const QList<Row>& table()
         {Action::Settings, "settings", {Role::Admin}},
         {Action::Server, "server", {Role::Admin}},
         {Action::People, "people", {Role::Admin}},
+        // The scales the clinic administers.
+        {Action::Scales, "scales", {Role::Admin}},
     };
     return rows;
 }

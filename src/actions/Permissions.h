@@ -26,6 +26,7 @@ enum class Action
     Settings,   // the clinic's name and address, the idle lock
     Server,     // the choice of server
     People,     // accounts and roles
+    Scales,     // install a scale, switch an installed one on or off
 };
 
 const QList<Action>& actions();

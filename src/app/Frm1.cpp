@@ -8,6 +8,7 @@
 #include "app/WindowFlow.h"
 #include "appearance/ApplyTheme.h"
 #include "appearance/ClinicPanel.h"
+#include "appearance/FrmScales.h"
 #include "appearance/ServerPanel.h"
 #include "appearance/SettingsMenu.h"
 #include "appearance/TextSizePanel.h"
@@ -16,6 +17,7 @@
 #include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/EnrolmentStore.h"
+#include "data/ScaleStore.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "lookup/FrmCode.h"
 #include "questionnaire/Questionnaires.h"
@@ -33,8 +35,10 @@
 #include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,6 +249,7 @@ void Frm1::buildPanels()
     connect(frame8_, &SettingsMenu::textSizePanelRequested, textSizePanel_, &TextSizePanel::open);
     connect(frame6_, &ThemePanel::themeStored, this, &Frm1::themeStored);
     connect(frame8_, &SettingsMenu::serverPanelRequested, serverPanel_, &ServerPanel::open);
+    connect(frame8_, &SettingsMenu::scalesScreenRequested, this, &Frm1::showScalesScreen);
     connect(serverPanel_, &ServerPanel::storeChanged, this, &Frm1::storeChanged);
 }
 
@@ -328,6 +333,43 @@ QString Frm1::askForCode()
                     QStringLiteral("کد آزمودنی"));
 }
 
+// With more than one scale switched on, the operator chooses the one to give by its title, the
+// GDS-15 first (two scales of one title are told apart by their ids); null when the choice was
+// cancelled. With the GDS-15 alone nothing is asked. The scales are read from the store afresh:
+// one installed since in another room of a server is offered too.
+const Questionnaire* Frm1::askForScale()
+{
+    ScaleStore::load(); // a store that cannot be read keeps the scales offered so far
+    const QList<const Questionnaire*> offered = Questionnaires::all();
+    if (offered.size() == 1)
+        return offered.first();
+    QStringList titles;
+    for (const Questionnaire* scale : offered)
+        titles << scale->title;
+    for (qsizetype i = 0; i < offered.size(); ++i) {
+        if (titles.count(offered.at(i)->title) > 1)
+            titles[i] = QStringLiteral("%1 (%2)").arg(offered.at(i)->title, offered.at(i)->id);
+    }
+    QInputDialog box(this);
+    box.setObjectName(QStringLiteral("ScaleChoice"));
+    box.setWindowTitle(QStringLiteral("انتخاب مقیاس"));
+    box.setLabelText(QStringLiteral("کدام مقیاس اجرا شود؟"));
+    box.setComboBoxItems(titles);
+    box.setComboBoxEditable(false);
+    box.setTextValue(titles.first());
+    if (auto* list = box.findChild<QComboBox*>())
+        Accessible::describe(
+            list, QStringLiteral("مقیاس"),
+            QStringLiteral(
+                "مقیاسی را که اکنون اجرا می‌شود انتخاب کنید"));
+    box.okButtonText(); // builds the box's button row, otherwise made only when it is shown
+    Accessible::describeDialogButtons(&box);
+    if (box.exec() != QDialog::Accepted)
+        return nullptr;
+    const qsizetype chosen = titles.indexOf(box.textValue());
+    return chosen < 0 ? nullptr : offered.at(chosen);
+}
+
 void Frm1::Command2_Click()
 {
     if (!hasAnswerRows() || !HidePanels())
@@ -336,13 +378,16 @@ void Frm1::Command2_Click()
         testScreen_ = std::make_unique<FrmTest>(this);
     if (!readForTest(TestSession::checkStore()))
         return;
+    const Questionnaire* scale = askForScale();
+    if (!scale)
+        return;
     const QString code = askForCode();
     if (code.isEmpty()) {
         TimedMessage(this, NoticeText::CodeMissing);
         return;
     }
     // The subject the code names, whatever the script of the digits typed.
-    const Failure opened = testScreen_->open(code, Questionnaires::standard());
+    const Failure opened = testScreen_->open(code, *scale);
     if (opened.kind == Failure::Kind::NotFound) {
         TimedMessage(this, NoticeText::NoSuchSubject);
         return;
@@ -390,6 +435,13 @@ void Frm1::Command9_Click()
 {
     HidePanels();
     frame8_->open();
+}
+
+void Frm1::showScalesScreen()
+{
+    FrmScales screen(this);
+    WindowPlacement::centre(&screen, this);
+    runModal(&screen);
 }
 
 void Frm1::Command11_Click()

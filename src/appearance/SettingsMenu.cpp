@@ -19,6 +19,7 @@ SettingsMenu::SettingsMenu(QWidget* mainWindow) : QFrame(mainWindow)
     panelButton(this, QStringLiteral("Command69"), QStringLiteral("خروج"),
                 twipsRect(480, 1500, 1185, 435), [this] { Command69_Click(); });
     buildAddedRow(mainWindow);
+    buildScalesRow(mainWindow);
     Accessible::describeChildren(
         this,
         {{"Command68", QString(),
@@ -63,17 +64,42 @@ void SettingsMenu::buildAddedRow(QWidget* mainWindow)
     added_->hide();
 }
 
+// The scales screen: a button of its own under the right end of the added row, clear of the
+// banner to its left.
+void SettingsMenu::buildScalesRow(QWidget* mainWindow)
+{
+    scales_ = new QFrame(mainWindow);
+    scales_->setObjectName(QStringLiteral("Frame8Scales"));
+    scales_->setFrameShape(QFrame::StyledPanel);
+    scales_->setGeometry(twipsRect(7005, 3780 + 2055 + 645, 1230, 645));
+    QPushButton* scales =
+        panelButton(scales_, QStringLiteral("CmdScales"), QStringLiteral("مقیاس‌ها"),
+                    twipsRect(60, 60, 1110, 525), [this] {
+                        emit panelsHideRequested();
+                        emit scalesScreenRequested();
+                    });
+    Accessible::describe(
+        scales, QStringLiteral("مقیاس‌ها"),
+        QStringLiteral(
+            "صفحه مقیاس‌ها را باز می‌کند: فهرست، نصب از پرونده، روشن و "
+            "خاموش کردن و ذخیره تعریف"));
+    scales_->hide();
+}
+
 void SettingsMenu::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
-    added_->show();
-    added_->raise();
+    for (QFrame* row : {added_, scales_}) {
+        row->show();
+        row->raise();
+    }
 }
 
 void SettingsMenu::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     added_->hide();
+    scales_->hide();
 }
 
 void SettingsMenu::open()

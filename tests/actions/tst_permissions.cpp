@@ -3,11 +3,13 @@
 #include "actions/Export.h"
 #include "actions/Permissions.h"
 #include "actions/Restore.h"
+#include "actions/ScaleSetup.h"
 #include "actions/Scoring.h"
 #include "actions/TestSession.h"
 #include "data/Accounts.h"
 #include "data/Columns.h"
 #include "questionnaire/Questionnaires.h"
+#include "questionnaire/ScaleDefinition.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -59,6 +61,13 @@ Failure attempt(const QString& action, const QString& folder)
         return Export(scale).start(folder + QStringLiteral("/out.csv"), {});
     if (action == QLatin1String("backup"))
         return Backup(folder + QStringLiteral("/b.mdbB")).run().failure;
+    if (action == QLatin1String("scales")) {
+        Questionnaire other = scale;
+        other.id = QStringLiteral("other");
+        other.checksum = ScaleDefinition::checksumOf(other);
+        DefinitionProblem refused;
+        return ScaleSetup::install(other, &refused);
+    }
     return Restore(folder + QStringLiteral("/none.mdbB"), folder + QStringLiteral("/safety"))
         .run()
         .failure;
@@ -79,6 +88,7 @@ void TestPermissions::eachRoleDoesOnlyItsActions_data()
         {"export", {Role::Clinician}},
         {"backup", {Role::Admin, Role::Clinician}},
         {"restore", {Role::Admin}},
+        {"scales", {Role::Admin}},
     };
     for (const auto& [action, allowed] : table) {
         for (Role role : Accounts::roles())
