@@ -22,7 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -102,7 +102,7 @@ bool mayChangeScales()
 
 } // namespace
 
-FrmScales::FrmScales(QWidget* parent) : QWidget(parent, Qt::Window), mayChange_(mayChangeScales())
+FrmScales::FrmScales(QWidget* parent) : QDialog(parent), mayChange_(mayChangeScales())
 {
     setObjectName(QStringLiteral("FrmScales"));
     setWindowTitle(Title);
@@ -147,6 +147,7 @@ void FrmScales::buildList()
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->verticalHeader()->hide();
+    grid_->setTabKeyNavigation(false); // Tab goes on to the buttons; the arrows move in the list
     grid_->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     Accessible::describe(
         grid_, QStringLiteral("فهرست مقیاس‌ها"),
@@ -162,7 +163,7 @@ void FrmScales::buildList()
         QStringLiteral(
             "تعریف مقیاس انتخاب‌شده را در پایین صفحه نشان می‌دهد"));
     cmdSave_ = screenButton(
-        this, "CmdSave", QStringLiteral("ذخیره تعریف…"), QStringLiteral("ذخیره تعریف در پرونده"),
+        this, "CmdSave", QStringLiteral("ذخیره در پرونده"), QString(),
         QStringLiteral(
             "تعریف مقیاس انتخاب‌شده را در پرونده‌ای ذخیره می‌کند"));
     connect(cmdSwitch_, &QAbstractButton::clicked, this, &FrmScales::CmdSwitch_Click);
@@ -201,15 +202,17 @@ void FrmScales::buildFileRow()
 
 void FrmScales::buildPreview()
 {
-    txtPreview_ = new QPlainTextEdit(this);
+    // One line of the preview or of the definition a row, read line by line.
+    txtPreview_ = new QListWidget(this);
     txtPreview_->setObjectName(QStringLiteral("TxtPreview"));
-    txtPreview_->setReadOnly(true);
+    txtPreview_->setWordWrap(true);
     Accessible::describe(
         txtPreview_, QStringLiteral("پیش‌نمایش و تعریف مقیاس"),
         QStringLiteral(
             "پرسش‌ها، گزینه‌ها و بازه‌های پرونده بررسی‌شده، یا تعریف مقیاس انتخاب‌شده"));
     cmdClose_ = screenButton(this, "CmdClose", QStringLiteral("بستن"),
-                             QStringLiteral("بستن صفحه مقیاس‌ها"), QString());
+                             QStringLiteral("بستن صفحه مقیاس‌ها"),
+                             QStringLiteral("صفحه مقیاس‌ها را می‌بندد"));
     connect(cmdClose_, &QAbstractButton::clicked, this, &QWidget::close);
 }
 
@@ -302,7 +305,7 @@ void FrmScales::CmdPreview_Click()
         return;
     }
     txtPreview_->setLayoutDirection(Qt::RightToLeft);
-    txtPreview_->setPlainText(previewText(scale));
+    txtPreview_->addItems(previewText(scale).split(QLatin1Char('\n')));
     previewed_ = scale;
     showSelection();
 }
@@ -382,8 +385,9 @@ void FrmScales::CmdShow_Click()
     const std::optional<QByteArray> json = selectedDefinition();
     if (!json)
         return;
+    txtPreview_->clear();
     txtPreview_->setLayoutDirection(Qt::LeftToRight); // JSON reads left to right
-    txtPreview_->setPlainText(QString::fromUtf8(*json));
+    txtPreview_->addItems(QString::fromUtf8(*json).split(QLatin1Char('\n')));
 }
 
 // The definition written whole to the chosen file (a temporary file beside it, then one

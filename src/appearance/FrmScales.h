@@ -3,21 +3,22 @@
 #include "data/ScaleStore.h"
 #include "questionnaire/Questionnaire.h"
 
-#include <QWidget>
+#include <QDialog>
 
 #include <optional>
 
 class QAbstractButton;
 class QLineEdit;
-class QPlainTextEdit;
+class QListWidget;
 class QTableWidget;
 
-// The scales screen, opened from the settings menu: every scale with its id, version, number of
-// items and status (the built-in GDS-15 first, always on); a definition file previewed (items,
-// options, bands, alerts) before it is installed; an installed scale switched off or on (never
-// deleted: its administrations stay readable); a definition shown or saved to a file. Installing
-// and switching are an admin's (the action refuses anyone else; the screen greys them out).
-class FrmScales : public QWidget
+// The scales screen (a dialog, themed as the other dialogs), opened from the settings menu: every
+// scale with its id, version, number of items and status (the built-in GDS-15 first, always on); a
+// definition file previewed (items, options, bands, alerts) before it is installed; an installed
+// scale switched off or on (never deleted: its administrations stay readable); a definition shown
+// or saved to a file. Installing and switching are an admin's (the action refuses anyone else; the
+// screen greys them out).
+class FrmScales : public QDialog
 {
     Q_OBJECT
 
@@ -46,7 +47,7 @@ class FrmScales : public QWidget
 
     QTableWidget* grid_ = nullptr;
     QLineEdit* txtFile_ = nullptr;
-    QPlainTextEdit* txtPreview_ = nullptr;
+    QListWidget* txtPreview_ = nullptr;
     QAbstractButton* cmdBrowse_ = nullptr;
     QAbstractButton* cmdPreview_ = nullptr;
     QAbstractButton* cmdInstall_ = nullptr;

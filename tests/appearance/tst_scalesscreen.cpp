@@ -14,7 +14,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -57,6 +57,16 @@ template <typename T = QWidget> T* part(QWidget* screen, const char* name)
 void click(QWidget* screen, const char* name)
 {
     part<QAbstractButton>(screen, name)->click();
+}
+
+// The lines of the preview (or of the definition shown), one text.
+QString previewOf(QWidget* screen)
+{
+    auto* lines = part<QListWidget>(screen, "TxtPreview");
+    QStringList texts;
+    for (int row = 0; row < lines->count(); ++row)
+        texts << lines->item(row)->text();
+    return texts.join(QLatin1Char('\n'));
 }
 
 QTableWidget* grid(QWidget* screen)
@@ -182,7 +192,7 @@ void TestScalesScreen::previewShowsTheFileThenInstallsIt()
     QVERIFY(preview(&screen, scaleFile("fourpoint9.json")).isEmpty());
     // The preview shows the items, the options, the reversed item and the bands; nothing is
     // installed until Install.
-    const QString shown = part<QPlainTextEdit>(&screen, "TxtPreview")->toPlainText();
+    const QString shown = previewOf(&screen);
     for (const QString& expected :
          {QStringLiteral("شناسه: fourpoint9    نسخه: 2"), QStringLiteral("پرسش‌ها (9):"),
           QStringLiteral("not at all (0)، several days (1)"),
@@ -251,7 +261,7 @@ void TestScalesScreen::refusedFilesInstallNothing()
             told.first().contains(named),
         qPrintable(told.first()));
     QVERIFY(!part<QAbstractButton>(&screen, "CmdInstall")->isEnabled());
-    QVERIFY(part<QPlainTextEdit>(&screen, "TxtPreview")->toPlainText().isEmpty());
+    QVERIFY(previewOf(&screen).isEmpty());
     QVERIFY(installedRows().isEmpty());
 }
 
@@ -306,8 +316,7 @@ void TestScalesScreen::definitionsAreShownAndSavedOwnerOnly()
             row == 0 ? Questionnaires::standard() : *Questionnaires::byId(MadeUp);
         click(&screen, "CmdShow");
         Questionnaire shown;
-        QVERIFY(!ScaleDefinition::read(
-            part<QPlainTextEdit>(&screen, "TxtPreview")->toPlainText().toUtf8(), &shown));
+        QVERIFY(!ScaleDefinition::read(previewOf(&screen).toUtf8(), &shown));
         QCOMPARE(shown.checksum, scale.checksum);
 
         const QString path = home.file(id + QStringLiteral("-saved.json"));
