@@ -30,6 +30,8 @@ const QList<Row>& table()
         {Action::Server, "server", {Role::Admin}},
         {Action::People, "people", {Role::Admin}},
         {Action::Sign, "sign", {Role::Admin, Role::Clinician}},
+        // The scales the clinic administers.
+        {Action::Scales, "scales", {Role::Admin}},
     };
     return rows;
 }

@@ -27,6 +27,7 @@ enum class Action
     Server,     // the choice of server
     People,     // accounts and roles
     Sign,       // sign an administration's result electronically
+    Scales,     // install a scale, switch an installed one on or off
 };
 
 const QList<Action>& actions();

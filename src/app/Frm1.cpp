@@ -8,6 +8,7 @@
 #include "app/WindowFlow.h"
 #include "appearance/ApplyTheme.h"
 #include "appearance/ClinicPanel.h"
+#include "appearance/FrmScales.h"
 #include "appearance/ServerPanel.h"
 #include "appearance/SettingsMenu.h"
 #include "appearance/TextSizePanel.h"
@@ -16,6 +17,7 @@
 #include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "data/EnrolmentStore.h"
+#include "data/ScaleStore.h"
 #include "enrolment/EnrolmentPanel.h"
 #include "lookup/FrmCode.h"
 #include "questionnaire/Questionnaires.h"
@@ -28,13 +30,16 @@
 #include "ui/InputBox.h"
 #include "ui/ModalRun.h"
 #include "ui/Notice.h"
+#include "ui/ScaleChoice.h"
 #include "ui/TimedMessage.h"
 #include "ui/Twips.h"
 #include "ui/WindowPlacement.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -245,6 +250,7 @@ void Frm1::buildPanels()
     connect(frame8_, &SettingsMenu::textSizePanelRequested, textSizePanel_, &TextSizePanel::open);
     connect(frame6_, &ThemePanel::themeStored, this, &Frm1::themeStored);
     connect(frame8_, &SettingsMenu::serverPanelRequested, serverPanel_, &ServerPanel::open);
+    connect(frame8_, &SettingsMenu::scalesScreenRequested, this, &Frm1::showScalesScreen);
     connect(serverPanel_, &ServerPanel::storeChanged, this, &Frm1::storeChanged);
 }
 
@@ -328,6 +334,16 @@ QString Frm1::askForCode()
                     QStringLiteral("کد آزمودنی"));
 }
 
+// With more than one scale switched on, the operator chooses the one to give by its title, the
+// GDS-15 first (two scales of one title are told apart by their ids); null when the choice was
+// cancelled. With the GDS-15 alone nothing is asked. The scales are read from the store afresh:
+// one installed since in another room of a server is offered too.
+const Questionnaire* Frm1::askForScale()
+{
+    ScaleStore::load(); // a store that cannot be read keeps the scales offered so far
+    return chooseScale(this, QStringLiteral("کدام مقیاس اجرا شود؟"));
+}
+
 void Frm1::Command2_Click()
 {
     if (!hasAnswerRows() || !HidePanels())
@@ -336,13 +352,16 @@ void Frm1::Command2_Click()
         testScreen_ = std::make_unique<FrmTest>(this);
     if (!readForTest(TestSession::checkStore()))
         return;
+    const Questionnaire* scale = askForScale();
+    if (!scale)
+        return;
     const QString code = askForCode();
     if (code.isEmpty()) {
         TimedMessage(this, NoticeText::CodeMissing);
         return;
     }
     // The subject the code names, whatever the script of the digits typed.
-    const Failure opened = testScreen_->open(code, Questionnaires::standard());
+    const Failure opened = testScreen_->open(code, *scale);
     if (opened.kind == Failure::Kind::NotFound) {
         TimedMessage(this, NoticeText::NoSuchSubject);
         return;
@@ -390,6 +409,13 @@ void Frm1::Command9_Click()
 {
     HidePanels();
     frame8_->open();
+}
+
+void Frm1::showScalesScreen()
+{
+    FrmScales screen(this);
+    WindowPlacement::centre(&screen, this);
+    runModal(&screen);
 }
 
 void Frm1::Command11_Click()

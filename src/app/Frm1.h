@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class ServerPanel;
+struct Questionnaire;
 class SettingsMenu;
 class TextSizePanel;
 class ThemePanel;
@@ -70,6 +71,7 @@ class Frm1 : public QWidget
     void Command6_Click();
     void Command9_Click();
     void Command11_Click();
+    void showScalesScreen();
     void Text2_Change(const QString& text);
     void Picture1_Click();
     void showHoverHelp(QObject* button);
@@ -78,6 +80,7 @@ class Frm1 : public QWidget
     bool subjectsStillReadable();
     bool readForTest(const Failure& failure);
     QString askForCode();
+    const Questionnaire* askForScale();
     void showExitPrompt(int leftTwips, int topTwips);
     void themeStored();
     void showClosingMode();

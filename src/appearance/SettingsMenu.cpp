@@ -21,6 +21,7 @@ SettingsMenu::SettingsMenu(QWidget* mainWindow) : QFrame(mainWindow)
                 twipsRect(480, 1500, 1185, 435), [this] { Command69_Click(); });
     buildAddedRow(mainWindow);
     buildPeopleButton();
+    buildScalesRow(mainWindow);
     Accessible::describeChildren(
         this,
         {{"Command68", QString(),
@@ -83,18 +84,45 @@ void SettingsMenu::buildPeopleButton()
             "مدیریت می‌کند"));
 }
 
+// The scales screen: a button of its own under the right end of the added row (with the people
+// screen's line), clear of the banner to its left.
+void SettingsMenu::buildScalesRow(QWidget* mainWindow)
+{
+    scales_ = new QFrame(mainWindow);
+    scales_->setObjectName(QStringLiteral("Frame8Scales"));
+    scales_->setFrameShape(QFrame::StyledPanel);
+    const QRect row = added_->geometry();
+    const QSize size = twipsRect(0, 0, 1230, 645).size();
+    scales_->setGeometry(QRect(QPoint(row.right() + 1 - size.width(), row.bottom() + 1), size));
+    QPushButton* scales =
+        panelButton(scales_, QStringLiteral("CmdScales"), QStringLiteral("مقیاس‌ها"),
+                    twipsRect(60, 60, 1110, 525), [this] {
+                        emit panelsHideRequested();
+                        emit scalesScreenRequested();
+                    });
+    Accessible::describe(
+        scales, QStringLiteral("مقیاس‌ها"),
+        QStringLiteral(
+            "صفحه مقیاس‌ها را باز می‌کند: فهرست، نصب از پرونده، روشن و "
+            "خاموش کردن و ذخیره تعریف"));
+    scales_->hide();
+}
+
 void SettingsMenu::showEvent(QShowEvent* event)
 {
     QFrame::showEvent(event);
     people_->setVisible(FrmPeople::offered());
-    added_->show();
-    added_->raise();
+    for (QFrame* row : {added_, scales_}) {
+        row->show();
+        row->raise();
+    }
 }
 
 void SettingsMenu::hideEvent(QHideEvent* event)
 {
     QFrame::hideEvent(event);
     added_->hide();
+    scales_->hide();
 }
 
 void SettingsMenu::open()

@@ -7,9 +7,11 @@
 #include "data/ClinicSettings.h"
 #include "data/Columns.h"
 #include "questionnaire/Questionnaires.h"
+#include "questionnaire/ScaleDefinition.h"
 #include "speech/ItemReader.h"
 #include "testscreen/CorrectionReason.h"
 #include "testscreen/ReadingLayout.h"
+#include "text/LatinRuns.h"
 #include "text/NumericText.h"
 #include "ui/Accessible.h"
 #include "ui/ApplicationEnd.h"
@@ -35,6 +37,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // What the user is told when a save of the screen failed.
@@ -50,6 +54,35 @@ const QStringList& subjectBoxNames()
         QStringLiteral("Text10"), QStringLiteral("Text5"), QStringLiteral("Text11"),
         QStringLiteral("Text7"),  QStringLiteral("Text8"), QStringLiteral("Text9")};
     return names;
+}
+
+// The instruction shown before the first item of a scale that gives none of its own.
+const QString DesignedInstruction =
+    QStringLiteral("ميزان موافقت خود را با هر يک از جملات زير با توجه به طيف بيان کنيد");
+
+// The answer box of a yes/no scale, as designed, and its two answers.
+constexpr QRect YesNoBox = twipsRect(3600, 4920, 2775, 1095);
+constexpr QRect YesPlace = twipsRect(1560, 420, 975, 420);
+constexpr QRect NoPlace = twipsRect(240, 420, 975, 420);
+
+// The answer box of a scale with other options: the width of the question, its options in up to
+// four columns from the right, in one row or two.
+constexpr int WideBoxLeft = 300;
+constexpr int WideBoxWidth = 9375;
+constexpr int WideBoxInset = 120;
+constexpr int OptionColumns = 4;
+// The hidden answer buffer holds a yes/no answer's one character, else any option's code (the
+// box's own limit).
+constexpr int AnyCodeLength = 32767;
+
+// A question or an option reads in its own direction inside the Persian screen: an item in a
+// left-to-right language reads left to right.
+void showInItsDirection(QWidget* widget, const QString& text)
+{
+    if (readsLeftToRight(text))
+        widget->setLayoutDirection(Qt::LeftToRight);
+    else
+        widget->unsetLayoutDirection();
 }
 
 } // namespace
@@ -86,8 +119,8 @@ Failure FrmTest::open(const QString& typedCode, const Questionnaire& scale)
     const Failure failure = session->open(typedCode);
     if (failure)
         return failure;
-    useScale(scale);
     session_ = std::move(session);
+    useScale(scale);
     showSubject();
     showRetestWhenComplete();
     return Failure::none();
@@ -99,7 +132,84 @@ void FrmTest::useScale(const Questionnaire& scale)
         return;
     scale_ = &scale;
     skinLabel3_->setText(scale_->title);
+    skinLabel4_->setText(scale_->instruction.isEmpty() ? DesignedInstruction : scale_->instruction);
+    text12_->setMaxLength(offersYesNo() ? 1 : AnyCodeLength);
     readingLayout_->setItems(itemTexts());
+    QHash<QString, QStringList> labels;
+    for (int item = 1; item <= scale_->itemCount(); ++item) {
+        const QList<QuestionnaireOption> offered = scale_->optionsOf(item);
+        for (qsizetype index = 0; index < offered.size(); ++index)
+            labels[options_.at(index)->objectName()] << offered.at(index).label;
+    }
+    readingLayout_->setOptionLabels(labels);
+    placeAnswerOptions();
+    describeOptions();
+}
+
+// Whether every item offers yes and no, as the GDS-15's: the designed answer box.
+bool FrmTest::offersYesNo() const
+{
+    for (int item = 1; item <= scale_->itemCount(); ++item) {
+        if (scale_->optionsOf(item) != Questionnaire::yesNo())
+            return false;
+    }
+    return true;
+}
+
+// The width an option button needs for the longest label of the scale, at the designed size.
+int FrmTest::widestOptionLabel() const
+{
+    QRadioButton* measured = options_.last();
+    const QString shown = measured->text();
+    int widest = 0;
+    for (int item = 1; item <= scale_->itemCount(); ++item) {
+        for (const QuestionnaireOption& option : scale_->optionsOf(item)) {
+            measured->setText(option.label);
+            widest = std::max(widest, measured->sizeHint().width());
+        }
+    }
+    measured->setText(shown);
+    return widest;
+}
+
+// The places of the answer box and its options for the scale; they never depend on the item
+// shown, so nothing moves while the subject answers.
+void FrmTest::placeAnswerOptions()
+{
+    QHash<QString, QRect> places;
+    const auto place = [&places](const QWidget* widget, const QRect& rect) {
+        places.insert(widget->objectName(), rect);
+    };
+    if (offersYesNo()) {
+        place(frame2_, YesNoBox);
+        place(options_.at(0), YesPlace);
+        place(options_.at(1), NoPlace);
+        readingLayout_->placeAnswers(places);
+        return;
+    }
+    qsizetype most = 0;
+    for (int item = 1; item <= scale_->itemCount(); ++item)
+        most = std::max(most, scale_->optionsOf(item).size());
+    // Up to four columns, fewer (in two rows) when the longest label needs it.
+    const int count = static_cast<int>(most);
+    const int widest = widestOptionLabel();
+    int columns = std::clamp(count, 1, OptionColumns);
+    while (columns > 1 && (count + columns - 2) / (columns - 1) <= 2 &&
+           twips((WideBoxWidth - 2 * WideBoxInset) / columns - 60) < widest)
+        --columns;
+    const bool twoRows = count > columns;
+    const int columnWidth = (WideBoxWidth - 2 * WideBoxInset) / columns;
+    const int rowHeight = twoRows ? 390 : 420;
+    const int firstTop = twoRows ? 300 : 420;
+    place(frame2_, twipsRect(WideBoxLeft, 4920, WideBoxWidth, 1095));
+    for (int index = 0; index < options_.size(); ++index) {
+        const int column = index % columns;
+        const int right = WideBoxWidth - WideBoxInset - column * columnWidth;
+        place(options_.at(index),
+              twipsRect(right - columnWidth + 60, firstTop + (index / columns) * rowHeight,
+                        columnWidth - 60, rowHeight));
+    }
+    readingLayout_->placeAnswers(places);
 }
 
 QStringList FrmTest::itemTexts() const
@@ -137,8 +247,7 @@ void FrmTest::buildIntroduction()
     skinLabel3_->setText(scale_->title);
     skinLabel3_->setFont(Fonts::titr(36));
     skinLabel4_ = label("SkinLabel4", twipsRect(600, 3000, 9075, 4095));
-    skinLabel4_->setText(
-        QStringLiteral("ميزان موافقت خود را با هر يک از جملات زير با توجه به طيف بيان کنيد"));
+    skinLabel4_->setText(DesignedInstruction);
     skinLbl5_ = label("SkinLbl5", twipsRect(480, 3360, 8535, 1455));
     skinLbl5_->setText(QStringLiteral(" "));
     skinLbl5_->setFont(Fonts::mitra(15.75));
@@ -187,15 +296,19 @@ void FrmTest::buildAnswerPanel()
 {
     frame2_ = new QGroupBox(QStringLiteral("1"), this);
     frame2_->setObjectName(QStringLiteral("Frame2"));
-    frame2_->setGeometry(twipsRect(3600, 4920, 2775, 1095));
-    option1_ = new QRadioButton(QStringLiteral("بلي"), frame2_);
-    option1_->setObjectName(QStringLiteral("Option1"));
-    option1_->setGeometry(twipsRect(1560, 420, 975, 420));
-    option2_ = new QRadioButton(QStringLiteral("خير"), frame2_);
-    option2_->setObjectName(QStringLiteral("Option2"));
-    option2_->setGeometry(twipsRect(240, 420, 975, 420));
-    connect(option1_, &QRadioButton::clicked, this, &FrmTest::Option1_Click);
-    connect(option2_, &QRadioButton::clicked, this, &FrmTest::Option2_Click);
+    frame2_->setGeometry(YesNoBox);
+    for (int number = 1; number <= ScaleDefinition::MaximumOptions; ++number) {
+        auto* option = new QRadioButton(frame2_);
+        option->setObjectName(QStringLiteral("Option%1").arg(number));
+        connect(option, &QRadioButton::clicked, this, [this, number] { Option_Click(number); });
+        options_ << option;
+    }
+    options_.at(0)->setText(QStringLiteral("بلي"));
+    options_.at(0)->setGeometry(YesPlace);
+    options_.at(1)->setText(QStringLiteral("خير"));
+    options_.at(1)->setGeometry(NoPlace);
+    for (QRadioButton* unused : options_.mid(2))
+        unused->hide();
     text12_ = hiddenBox(frame2_, QStringLiteral("Text12"));
     text12_->setMaxLength(1);
     frame2_->hide();
@@ -252,17 +365,14 @@ void FrmTest::buildNavigation()
 
 void FrmTest::describeAnswering()
 {
-    frame2_->setAccessibleDescription(QStringLiteral(
-        "شماره پرسش نشان‌داده‌شده و دو پاسخ بله و خیر"));
+    describeOptions();
     // The question labels the box of its two answers; the box is named by the number it shows.
     skinLbl5_->setBuddy(frame2_);
     nameAnswerBox();
     connect(text6_, &QLineEdit::textChanged, this, &FrmTest::nameAnswerBox);
     Accessible::describeChildren(
         this,
-        {{"Option1", QString(), QStringLiteral("پاسخ بله به این پرسش")},
-         {"Option2", QString(), QStringLiteral("پاسخ خیر به این پرسش")},
-         {"Text6", QStringLiteral("شماره پرسش"),
+        {{"Text6", QStringLiteral("شماره پرسش"),
           QStringLiteral(
               "شماره پرسشی که نشان داده می‌شود؛ با نوشتن شماره به آن پرسش می‌روید")},
          {"Command5", QString(),
@@ -274,6 +384,24 @@ void FrmTest::describeAnswering()
               "پاسخ را ثبت می‌کند و پرسش بعدی را نشان می‌دهد")}});
 }
 
+// The answer box and its options as a screen reader tells them: yes and no, or the options the
+// item offers (each button is named by its label).
+void FrmTest::describeOptions()
+{
+    if (offersYesNo()) {
+        frame2_->setAccessibleDescription(QStringLiteral(
+            "شماره پرسش نشان‌داده‌شده و دو پاسخ بله و خیر"));
+        options_.at(0)->setAccessibleDescription(QStringLiteral("پاسخ بله به این پرسش"));
+        options_.at(1)->setAccessibleDescription(QStringLiteral("پاسخ خیر به این پرسش"));
+        return;
+    }
+    frame2_->setAccessibleDescription(QStringLiteral(
+        "شماره پرسش نشان‌داده‌شده و گزینه‌های پاسخ آن"));
+    for (QRadioButton* option : std::as_const(options_))
+        option->setAccessibleDescription(
+            QStringLiteral("یکی از گزینه‌های پاسخ این پرسش"));
+}
+
 void FrmTest::nameAnswerBox()
 {
     frame2_->setAccessibleName(QStringLiteral("پاسخ به پرسش %1").arg(frame2_->title()));
@@ -283,18 +411,23 @@ void FrmTest::nameAnswerBox()
 // last to the subject's details; Start, shown alone, comes first.
 void FrmTest::orderTabs()
 {
-    QList<QWidget*> order{command1_,     option1_, option2_,  cmdNext_,  cmdBack_,
-                          cmdReadAloud_, text6_,   command5_, cmdRetest_};
+    QList<QWidget*> order{command1_};
+    for (QRadioButton* option : std::as_const(options_))
+        order << option;
+    order << QList<QWidget*>{cmdNext_, cmdBack_, cmdReadAloud_, text6_, command5_, cmdRetest_};
     for (const QString& name : subjectBoxNames())
         order << frame1_->findChild<QLineEdit*>(name);
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order.at(i), order.at(i + 1));
 }
 
-// The answer to the item shown takes the keys: the chosen one, else Yes.
+// The answer to the item shown takes the keys: the chosen one, else the first (Yes).
 void FrmTest::focusAnswer()
 {
-    (option2_->isChecked() ? option2_ : option1_)->setFocus(Qt::OtherFocusReason);
+    const auto chosen =
+        std::find_if(options_.cbegin(), options_.cend(),
+                     [](const QRadioButton* option) { return option->isChecked(); });
+    (chosen != options_.cend() ? *chosen : options_.first())->setFocus(Qt::OtherFocusReason);
 }
 
 // Reading the question aloud: left of Save and exit, as Retest is right of it.
@@ -361,15 +494,14 @@ void FrmTest::Command1_Click()
     focusAnswer();
 }
 
-void FrmTest::Option1_Click()
+// Option k answers the item shown with the item's option k (Option1 yes, Option2 no for a
+// yes/no scale).
+void FrmTest::Option_Click(int option)
 {
-    session_->setAnswer(Questionnaire::Yes);
-    text12_->setText(session_->answer());
-}
-
-void FrmTest::Option2_Click()
-{
-    session_->setAnswer(Questionnaire::No);
+    const QList<QuestionnaireOption> offered = scale_->optionsOf(session_->item());
+    if (option < 1 || option > offered.size())
+        return;
+    session_->setAnswer(offered.at(option - 1).code);
     text12_->setText(session_->answer());
 }
 
@@ -431,6 +563,7 @@ void FrmTest::Text6_Change()
         int item = 0;
         if (isPlainWholeNumber(text6_->text(), &item) && scale_->isItem(item)) {
             skinLbl5_->setText(scale_->itemText(item));
+            showInItsDirection(skinLbl5_, skinLbl5_->text());
             shownItem_ = item;
         }
     }
@@ -470,23 +603,45 @@ void FrmTest::showItemAnswer()
     text12_->setText(session_->answer());
 }
 
+// The options of the session's item, the stored answer chosen among them: the option with its
+// code, else the first whose code reads as the same number (" 1" is yes). An answer that is none
+// of them leaves the buttons as they were.
 void FrmTest::ShowStoredAnswer()
 {
+    showOptionsOf(session_->item());
     const QString answer = session_->answer();
     if (answer.isEmpty()) {
         clearAnswerButtons();
-    } else if (numericValue(answer) == 1) {
-        option1_->setChecked(true);
-        option2_->setChecked(false);
-    } else if (numericValue(answer) == 0) {
-        option1_->setChecked(false);
-        option2_->setChecked(true);
+        return;
+    }
+    const QList<QuestionnaireOption> offered = scale_->optionsOf(session_->item());
+    auto chosen = std::find_if(offered.cbegin(), offered.cend(),
+                               [&answer](const auto& option) { return option.code == answer; });
+    if (chosen == offered.cend())
+        chosen = std::find_if(offered.cbegin(), offered.cend(), [&answer](const auto& option) {
+            return numericValue(option.code) == numericValue(answer);
+        });
+    if (chosen != offered.cend())
+        options_.at(chosen - offered.cbegin())->setChecked(true);
+}
+
+// The item's options on their buttons, in the scale's order; the buttons beyond them hidden.
+void FrmTest::showOptionsOf(int item)
+{
+    const QList<QuestionnaireOption> offered = scale_->optionsOf(item);
+    for (qsizetype index = 0; index < options_.size(); ++index) {
+        QRadioButton* option = options_.at(index);
+        if (index < offered.size()) {
+            option->setText(offered.at(index).label);
+            showInItsDirection(option, option->text());
+        }
+        option->setVisible(index < offered.size());
     }
 }
 
 void FrmTest::clearAnswerButtons()
 {
-    for (QRadioButton* option : {option1_, option2_}) {
+    for (QRadioButton* option : std::as_const(options_)) {
         option->setAutoExclusive(false);
         option->setChecked(false);
         option->setAutoExclusive(true);

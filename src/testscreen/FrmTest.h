@@ -47,6 +47,11 @@ class FrmTest : public QWidget
   private:
     void buildHiddenBoxes();
     void useScale(const Questionnaire& scale);
+    bool offersYesNo() const;
+    void placeAnswerOptions();
+    int widestOptionLabel() const;
+    void describeOptions();
+    void showOptionsOf(int item);
     QStringList itemTexts() const;
     void showSubject();
     void buildIntroduction();
@@ -63,8 +68,7 @@ class FrmTest : public QWidget
 
     void Form_Load();
     void Command1_Click();
-    void Option1_Click();
-    void Option2_Click();
+    void Option_Click(int option);
     void CmdNext_Click();
     void CmdBack_Click();
     void Text6_Change();
@@ -100,8 +104,9 @@ class FrmTest : public QWidget
     ItemReader* itemReader_ = nullptr;
     QLineEdit* text6_ = nullptr;
     QGroupBox* frame2_ = nullptr;
-    QRadioButton* option1_ = nullptr;
-    QRadioButton* option2_ = nullptr;
+    // Option1 … Option7: option k of the item shown is button k (yes and no of the GDS-15 are
+    // Option1 and Option2); the buttons an item does not offer are hidden.
+    QList<QRadioButton*> options_;
     QLineEdit* text12_ = nullptr;
     QFrame* frame1_ = nullptr;
     QLineEdit* text1_ = nullptr;

@@ -1,5 +1,6 @@
 #include "testscreen/ReadingLayout.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -11,10 +12,21 @@ namespace {
 const QString question = QStringLiteral("SkinLbl5");
 const QString instruction = QStringLiteral("SkinLabel4");
 const QString answerBox = QStringLiteral("Frame2");
-const QStringList answerBoxParts{QStringLiteral("Option1"), QStringLiteral("Option2"),
-                                 QStringLiteral("Text12")};
+// The answer buttons (Option1 … Option7; a scale's item offers two to seven) and the hidden
+// answer buffer.
+const QStringList& answerBoxParts()
+{
+    static const QStringList parts = [] {
+        QStringList names;
+        for (int option = 1; option <= 7; ++option)
+            names << QStringLiteral("Option%1").arg(option);
+        names << QStringLiteral("Text12");
+        return names;
+    }();
+    return parts;
+}
 
-// The rows under the yes/no box, top to bottom.
+// The rows under the answer box, top to bottom.
 const QList<QList<QStringList>>& buttonRows()
 {
     static const QList<QList<QStringList>> rows{
@@ -29,7 +41,7 @@ const QList<QList<QStringList>>& buttonRows()
 QStringList managedNames()
 {
     QStringList names{question, instruction, answerBox};
-    names += answerBoxParts;
+    names += answerBoxParts();
     for (const auto& row : buttonRows()) {
         for (const QStringList& slot : row)
             names += slot;
@@ -44,16 +56,17 @@ constexpr int sideMargin = 12;
 // button's own measure of it.
 constexpr int captionClearance = 1;
 
-QRect scaledAbout(const QRect& place, double factor, int centreX)
+// across: the factor of widths, down: of heights.
+QRect scaledAbout(const QRect& place, double across, double down, int centreX)
 {
-    const int width = qRound(place.width() * factor);
-    return {centreX - width / 2, place.top(), width, qRound(place.height() * factor)};
+    const int width = qRound(place.width() * across);
+    return {centreX - width / 2, place.top(), width, qRound(place.height() * down)};
 }
 
-QRect scaled(const QRect& place, double factor)
+QRect scaled(const QRect& place, double across, double down)
 {
-    return {qRound(place.left() * factor), qRound(place.top() * factor),
-            qRound(place.width() * factor), qRound(place.height() * factor)};
+    return {qRound(place.left() * across), qRound(place.top() * down),
+            qRound(place.width() * across), qRound(place.height() * down)};
 }
 
 } // namespace
@@ -76,6 +89,15 @@ QWidget* ReadingLayout::restore(const QString& name)
     designed.widget->setFont(designed.ownFont ? designed.font : QFont());
     designed.widget->setGeometry(designed.place);
     return designed.widget;
+}
+
+void ReadingLayout::placeAnswers(const QHash<QString, QRect>& places)
+{
+    for (auto place = places.cbegin(); place != places.cend(); ++place) {
+        if (designed_.contains(place.key()))
+            designed_[place.key()].place = place.value();
+    }
+    apply(percent_);
 }
 
 void ReadingLayout::enlargeFont(QWidget* widget, double factor)
@@ -140,19 +162,54 @@ int ReadingLayout::questionHeight(QWidget* widget) const
     return height;
 }
 
-// The yes/no box grows about its middle, its answers with it. Returns its bottom.
+// The widest an answer button is with any label it shows.
+int ReadingLayout::widestAnswer(QAbstractButton* button) const
+{
+    const QString shown = button->text();
+    int widest = button->sizeHint().width();
+    for (const QString& label : optionLabels_.value(button->objectName())) {
+        button->setText(label);
+        widest = std::max(widest, button->sizeHint().width());
+    }
+    button->setText(shown);
+    return widest;
+}
+
+// How much wider than designed the answer box grows: as its font, or more when an answer's
+// longest label needs it (the answers keep their places relative to one another).
+double ReadingLayout::answerWidening(double factor) const
+{
+    double across = factor;
+    for (const QString& name : answerBoxParts()) {
+        auto* button = qobject_cast<QAbstractButton*>(designed_.value(name).widget.data());
+        const int designedWidth = designedPlace(name).width();
+        if (button && designedWidth > 0)
+            across =
+                std::max(across, (widestAnswer(button) + 2.0 * captionClearance) / designedWidth);
+    }
+    return across;
+}
+
+// The answer box grows about its middle, its answers with it. Returns its bottom.
 int ReadingLayout::placeAnswerBox(double factor, int top)
 {
     QWidget* box = designed_.value(answerBox).widget;
     if (!box)
         return top;
+    const double across = answerWidening(factor);
     const QRect designed = designedPlace(answerBox);
-    QRect place = scaledAbout(designed, factor, designed.center().x());
+    QRect place = scaledAbout(designed, across, factor, designed.center().x());
     place.moveTop(top);
+    // A box as wide as the window (the options of a scale other than yes and no) widens it, and
+    // stands in its middle.
+    if (place.left() < sideMargin) {
+        screen_->setFixedWidth(std::max(screen_->width(), place.width() + 2 * sideMargin));
+        place.moveLeft((screen_->width() - place.width()) / 2);
+    }
     box->setGeometry(place);
-    for (const QString& name : answerBoxParts) {
+    for (const QString& name : answerBoxParts()) {
         if (QWidget* part = designed_.value(name).widget) {
-            QRect partPlace = scaled(designedPlace(name), factor);
+            QRect partPlace = scaled(designedPlace(name), across, factor);
             partPlace.setWidth(std::max(partPlace.width(), part->sizeHint().width()));
             part->setGeometry(partPlace);
         }

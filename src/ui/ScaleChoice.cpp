@@ -26,7 +26,7 @@ QStringList shownNames(const QList<const Questionnaire*>& scales)
 
 } // namespace
 
-const Questionnaire* chooseScale(QWidget* owner)
+const Questionnaire* chooseScale(QWidget* owner, const QString& prompt)
 {
     const QList<const Questionnaire*> scales = Questionnaires::all();
     if (scales.size() <= 1)
@@ -35,7 +35,7 @@ const Questionnaire* chooseScale(QWidget* owner)
     QInputDialog box(owner);
     box.setObjectName(QStringLiteral("ScaleChoice"));
     box.setWindowTitle(QStringLiteral("انتخاب مقیاس"));
-    box.setLabelText(QStringLiteral("مقیاس را انتخاب کنید:"));
+    box.setLabelText(prompt.isEmpty() ? QStringLiteral("مقیاس را انتخاب کنید:") : prompt);
     box.setComboBoxItems(names);
     box.setComboBoxEditable(false);
     box.setTextValue(names.first());

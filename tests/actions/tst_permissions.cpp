@@ -3,12 +3,14 @@
 #include "actions/Export.h"
 #include "actions/Permissions.h"
 #include "actions/Restore.h"
+#include "actions/ScaleSetup.h"
 #include "actions/Scoring.h"
 #include "actions/Signing.h"
 #include "actions/TestSession.h"
 #include "data/Accounts.h"
 #include "data/Columns.h"
 #include "questionnaire/Questionnaires.h"
+#include "questionnaire/ScaleDefinition.h"
 #include "support/TestSupport.h"
 
 #include <QtTest>
@@ -48,6 +50,13 @@ Failure attempt(const QString& action, const QString& folder)
         return Signing::sign({1, {}, QStringLiteral("p")});
     if (action == QLatin1String("backup"))
         return Backup(folder + QStringLiteral("/b.mdbB")).run().failure;
+    if (action == QLatin1String("scales")) {
+        Questionnaire other = scale;
+        other.id = QStringLiteral("other");
+        other.checksum = ScaleDefinition::checksumOf(other);
+        DefinitionProblem refused;
+        return ScaleSetup::install(other, &refused);
+    }
     return Restore(folder + QStringLiteral("/none.mdbB"), folder + QStringLiteral("/safety"))
         .run()
         .failure;
@@ -69,6 +78,7 @@ void TestPermissions::eachRoleDoesOnlyItsActions_data()
         {"backup", {Role::Admin, Role::Clinician}},
         {"restore", {Role::Admin}},
         {"sign", {Role::Admin, Role::Clinician}},
+        {"scales", {Role::Admin}},
     };
     for (const auto& [action, allowed] : table) {
         for (Role role : Accounts::roles())

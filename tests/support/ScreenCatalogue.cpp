@@ -3,6 +3,7 @@
 #include "about/About.h"
 #include "app/Frm1.h"
 #include "appearance/ClinicPanel.h"
+#include "appearance/FrmScales.h"
 #include "appearance/Frmskin.h"
 #include "appearance/ServerPanel.h"
 #include "appearance/SettingsMenu.h"
@@ -245,6 +246,7 @@ const QList<Entry>& entries()
          }},
         standalone<Frmbackup>(QStringLiteral("backup screen")),
         standalone<exitpro>(QStringLiteral("exit prompt")),
+        standalone<FrmScales>(QStringLiteral("scales screen")),
         standalone<Frmskin>(QStringLiteral("theme applied")),
         // The credit line assembles from letters spread far apart and the lines scroll upwards
         // through each other.
