@@ -1,4 +1,5 @@
 #include "app/BackupCommands.h"
+#include "app/CommandOutput.h"
 
 #include "actions/Backup.h"
 #include "actions/Restore.h"
@@ -23,18 +24,8 @@ namespace BackupCommands {
 
 namespace {
 
-void printLine(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int refuse(const QString& persian, const QString& english, int status)
-{
-    printLine(stderr, ExportCommand::refusal(persian, english));
-    return status;
-}
+using CommandOutput::printLine;
+using CommandOutput::refuse;
 
 QString shown(const QString& path)
 {
@@ -130,7 +121,7 @@ int restore(const Options& options, const QString& passphrase)
 std::optional<QString> readPassphraseFile(const QString& path, QString* refusal)
 {
     const auto refused = [&](const QString& persian, const QString& english) {
-        *refusal = ExportCommand::refusal(persian, english);
+        *refusal = CommandOutput::refusal(persian, english);
         return std::nullopt;
     };
     Failure problem;

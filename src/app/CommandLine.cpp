@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/CommandOutput.h"
 
 #include "app/TrailCommand.h"
 
@@ -34,22 +35,22 @@ QString refusalOf(const QCommandLineParser& parser, const QStringList& arguments
     const QString persianHint = QStringLiteral("؛ فهرست گزینه‌ها: senvora --help");
     const QString englishHint = QStringLiteral("; see senvora --help");
     if (const QStringList unknown = parser.unknownOptionNames(); !unknown.isEmpty())
-        return ExportCommand::refusal(
+        return CommandOutput::refusal(
             QStringLiteral("گزینه‌ی «%1» شناخته نیست")
                     .arg(unknown.constFirst()) +
                 persianHint,
             QStringLiteral("unknown option \"%1\"").arg(unknown.constFirst()) + englishHint);
     if (const QString option = optionMissingValue(arguments, valued); !option.isEmpty())
-        return ExportCommand::refusal(
+        return CommandOutput::refusal(
             QStringLiteral("پس از گزینه‌ی «%1» مقدار آن نیامده است")
                     .arg(option) +
                 persianHint,
             QStringLiteral("missing value after %1").arg(option) + englishHint);
     if (const QStringList extra = parser.positionalArguments(); !extra.isEmpty())
-        return ExportCommand::refusal(
+        return CommandOutput::refusal(
             QStringLiteral("ورودی «%1» شناخته نیست").arg(extra.constFirst()) + persianHint,
             QStringLiteral("unexpected argument \"%1\"").arg(extra.constFirst()) + englishHint);
-    return ExportCommand::refusal(QStringLiteral("خط فرمان خوانده نشد") + persianHint,
+    return CommandOutput::refusal(QStringLiteral("خط فرمان خوانده نشد") + persianHint,
                                   parser.errorText() + englishHint);
 }
 
@@ -174,14 +175,14 @@ Request backupRequest(const QCommandLineParser& parser, const BackupOptions& opt
     const bool restore = parser.isSet(options.restore);
     if (backup && restore)
         return {Action::Refuse,
-                ExportCommand::refusal(
+                CommandOutput::refusal(
                     QStringLiteral("--backup و --restore با هم به کار نمی‌روند"),
                     QStringLiteral("--backup and --restore cannot be given together"))};
     if (!backup && !restore) {
         if (parser.isSet(options.passphrase))
             return {
                 Action::Refuse,
-                ExportCommand::refusal(
+                CommandOutput::refusal(
                     QStringLiteral(
                         "گزینه‌ی «--passphrase-file» تنها همراه --backup یا "
                         "--restore به کار می‌رود"),
@@ -289,7 +290,7 @@ Request read(int argc, char* argv[], const QString& version)
         if (i > 0 && utf8.hasError())
             return {
                 Action::Refuse,
-                ExportCommand::refusal(
+                CommandOutput::refusal(
                     QStringLiteral(
                         "ورودی «%1» با نویسه‌های UTF-8 نوشته نشده است؛ نام "
                         "پرونده را با نویسه‌های UTF-8 بدهید")

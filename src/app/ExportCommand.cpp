@@ -1,4 +1,5 @@
 #include "app/ExportCommand.h"
+#include "app/CommandOutput.h"
 
 #include "actions/Export.h"
 #include "calendar/SolarHijriDate.h"
@@ -18,27 +19,10 @@
 
 namespace ExportCommand {
 
-QString refusal(const QString& persian, const QString& english)
-{
-    static const QRegularExpression breaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
-    QString line = persian + QStringLiteral(" — ") + english;
-    return line.replace(breaks, QStringLiteral(" "));
-}
-
 namespace {
 
-void printLine(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int refuse(const QString& persian, const QString& english, int status = 1)
-{
-    printLine(stderr, refusal(persian, english));
-    return status;
-}
+using CommandOutput::printLine;
+using CommandOutput::refuse;
 
 // The export's failure told on standard error.
 int refuse(const Failure& failure, const QString& target, int status = 1)
@@ -143,7 +127,7 @@ Asked read(const QCommandLineParser& parser, Options* given, QString* refusal)
     if (!parser.isSet(file.name)) {
         for (const Option& option : options()) {
             if (parser.isSet(option.name)) {
-                *refusal = ExportCommand::refusal(
+                *refusal = CommandOutput::refusal(
                     QStringLiteral(
                         "گزینه‌ی «--%1» تنها همراه --export به کار می‌رود.")
                         .arg(option.name),
@@ -203,8 +187,9 @@ int run(const Options& options)
         return refuse(failed, exporting.target());
     const QString where = QDir::toNativeSeparators(QFileInfo(options.file).absoluteFilePath());
     if (exporting.untrailed())
-        printLine(stderr, refusal(ExportText::untrailedPersian(exporting.untrailed()),
-                                  ExportText::untrailedEnglish(exporting.untrailed())));
+        printLine(stderr,
+                  CommandOutput::refusal(ExportText::untrailedPersian(exporting.untrailed()),
+                                         ExportText::untrailedEnglish(exporting.untrailed())));
     printLine(stdout, QStringLiteral("%1 ردیف در «%2» نوشته شد — %1 rows written to %2")
                           .arg(exporting.rowsWritten())
                           .arg(where));

@@ -53,8 +53,4 @@ Asked read(const QCommandLineParser& parser, Options* options, QString* refusal)
 // error, Persian and then English (2 for options that cannot be followed).
 int run(const Options& options);
 
-// A refusal as the command line tells it: one line, the Persian and then the English after a
-// dash (line breaks inside either become blanks).
-QString refusal(const QString& persian, const QString& english);
-
 } // namespace ExportCommand

@@ -1,4 +1,5 @@
 #include "app/ScaleCommands.h"
+#include "app/CommandOutput.h"
 
 #include "app/ExportCommand.h"
 #include "data/ScaleStore.h"
@@ -27,11 +28,7 @@ void printLine(std::FILE* stream, const QString& text)
     write(stream, (text + QLatin1Char('\n')).toUtf8());
 }
 
-int refuse(const QString& persian, const QString& english, int status)
-{
-    printLine(stderr, ExportCommand::refusal(persian, english));
-    return status;
-}
+using CommandOutput::refuse;
 
 int refuse(const DefinitionProblem& problem)
 {

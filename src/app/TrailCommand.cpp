@@ -1,4 +1,5 @@
 #include "app/TrailCommand.h"
+#include "app/CommandOutput.h"
 
 #include "app/ExportCommand.h"
 #include "data/AuditTrail.h"
@@ -35,7 +36,7 @@ QString line(const AuditTrail::Verification& verdict)
                                  "match its fields and the row before it (%2); this row, or one "
                                  "before it, was changed, removed or added outside the program")
                       .arg(row, QString::number(verdict.previous));
-    return ExportCommand::refusal(TrailRows::chainState(verdict), english);
+    return CommandOutput::refusal(TrailRows::chainState(verdict), english);
 }
 
 } // namespace

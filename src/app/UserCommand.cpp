@@ -1,4 +1,5 @@
 #include "app/UserCommand.h"
+#include "app/CommandOutput.h"
 
 #include "app/ExportCommand.h"
 #include "app/PeopleWords.h"
@@ -22,18 +23,8 @@ namespace UserCommand {
 
 namespace {
 
-void printLine(std::FILE* stream, const QString& text)
-{
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-int refuse(const QString& persian, const QString& english, int status)
-{
-    printLine(stderr, ExportCommand::refusal(persian, english));
-    return status;
-}
+using CommandOutput::printLine;
+using CommandOutput::refuse;
 
 // Echo off while a terminal types the password; back as it was afterwards.
 class HiddenTyping

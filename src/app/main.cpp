@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/CommandOutput.h"
 #include "app/Frm1.h"
 #include "app/ProgramFolder.h"
 #include "app/StartUp.h"
@@ -47,7 +48,7 @@ static int headlessInProgramFolder(const CommandLine::Request& request)
     if (const QString problem = ProgramFolder::prepare(ProgramFolder::locate()); !problem.isEmpty())
         return CommandLine::answer(
             {CommandLine::Action::Refuse,
-             ExportCommand::refusal(problem,
+             CommandOutput::refusal(problem,
                                     QStringLiteral("the program folder cannot be prepared"))});
     return CommandLine::answer(request);
 }
