@@ -523,10 +523,10 @@ QStringList movedAdministrations(const QString& source, const QString& id)
 
 const QList<Step>& steps()
 {
-    static const QList<Step> all{
-        firstLayout(),     history(),      textSize(),     sharedClinic(), rowOrderIndexes(),
-        installedScales(), scalesAsData(), chainedTrail(), accounts(),     accountState(),
-        exportSecret(),     signatures()};
+    static const QList<Step> all{firstLayout(),  history(),         textSize(),
+                                 sharedClinic(), rowOrderIndexes(), installedScales(),
+                                 scalesAsData(), chainedTrail(),    accounts(),
+                                 accountState(), exportSecret(),    signatures()};
     return all;
 }
 

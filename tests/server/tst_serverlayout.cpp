@@ -97,8 +97,7 @@ class RawServer
         for (const TableSchema& table : Schema::subjectTables()) {
             if (table.name == TableName::ScaleAdministrations ||
                 table.name == TableName::ScaleAnswers || table.name == TableName::Scales ||
-                table.name == QLatin1String("ExportSecret") ||
-                table.name == TableName::Signatures)
+                table.name == QLatin1String("ExportSecret") || table.name == TableName::Signatures)
                 continue;
             QStringList columns{Schema::quoted(QStringLiteral("ID"))};
             for (const QString& column : table.columns) {
