@@ -100,6 +100,13 @@ const QList<Option>& options()
          QStringLiteral("With --export: one row per answer (Code, Scale, Version, Administration, "
                         "AdministeredAt, Item, Value), of every scale unless --scale names one."),
          [](Options& options, const QString&) { options.perAnswer = true; }},
+        {QStringLiteral("deidentify"), QString(),
+         QStringLiteral("With --export: no names or free text, codes as pseudonyms, dates shifted "
+                        "per subject, ages over 90 as 90; a codebook beside the file."),
+         [](Options& options, const QString&) { options.deidentify = true; }},
+        {QStringLiteral("format"), QStringLiteral("fhir"),
+         QStringLiteral("With --export: fhir writes a FHIR R4 Bundle (FILE ending in .json)."),
+         [](Options& options, const QString& value) { options.format = value; }},
     };
     return table;
 }

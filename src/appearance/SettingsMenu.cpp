@@ -20,8 +20,8 @@ SettingsMenu::SettingsMenu(QWidget* mainWindow) : QFrame(mainWindow)
     panelButton(this, QStringLiteral("Command69"), QStringLiteral("خروج"),
                 twipsRect(480, 1500, 1185, 435), [this] { Command69_Click(); });
     buildAddedRow(mainWindow);
-    buildPeopleButton();
     buildScalesRow(mainWindow);
+    buildPeopleButton();
     Accessible::describeChildren(
         this,
         {{"Command68", QString(),
@@ -66,34 +66,15 @@ void SettingsMenu::buildAddedRow(QWidget* mainWindow)
     added_->hide();
 }
 
-// The people screen's entry, on a line of its own under the added row: offered to an admin, and
-// to anyone while no account exists (to make the first admin).
-void SettingsMenu::buildPeopleButton()
-{
-    const QRect row = added_->geometry();
-    added_->setGeometry(row.adjusted(0, 0, 0, twipsRect(0, 0, 0, 585).height()));
-    people_ = panelButton(added_, QStringLiteral("CmdPeople"), QStringLiteral("کاربران"),
-                          twipsRect(60, 645, 2055, 525), [this] {
-                              emit panelsHideRequested();
-                              FrmPeople::open(this);
-                          });
-    Accessible::describe(
-        people_, QStringLiteral("کاربران و نقش‌ها"),
-        QStringLiteral(
-            "کاربران، نقش‌ها، گذرواژه‌ها و زمان قفل را "
-            "مدیریت می‌کند"));
-}
-
-// The scales screen: a button of its own under the right end of the added row (with the people
-// screen's line), clear of the banner to its left.
+// The entries added below the right end of the added row, clear of the banner to their left, one
+// above the other: the scales screen's, and the people screen's (offered to an admin, and to
+// anyone while no account exists, to make the first admin).
 void SettingsMenu::buildScalesRow(QWidget* mainWindow)
 {
     scales_ = new QFrame(mainWindow);
     scales_->setObjectName(QStringLiteral("Frame8Scales"));
     scales_->setFrameShape(QFrame::StyledPanel);
-    const QRect row = added_->geometry();
-    const QSize size = twipsRect(0, 0, 1230, 645).size();
-    scales_->setGeometry(QRect(QPoint(row.right() + 1 - size.width(), row.bottom() + 1), size));
+    scales_->setGeometry(twipsRect(7005, 3780 + 2055 + 645, 1230, 1230));
     QPushButton* scales =
         panelButton(scales_, QStringLiteral("CmdScales"), QStringLiteral("مقیاس‌ها"),
                     twipsRect(60, 60, 1110, 525), [this] {
@@ -106,6 +87,20 @@ void SettingsMenu::buildScalesRow(QWidget* mainWindow)
             "صفحه مقیاس‌ها را باز می‌کند: فهرست، نصب از پرونده، روشن و "
             "خاموش کردن و ذخیره تعریف"));
     scales_->hide();
+}
+
+void SettingsMenu::buildPeopleButton()
+{
+    people_ = panelButton(scales_, QStringLiteral("CmdPeople"), QStringLiteral("کاربران"),
+                          twipsRect(60, 645, 1110, 525), [this] {
+                              emit panelsHideRequested();
+                              FrmPeople::open(this);
+                          });
+    Accessible::describe(
+        people_, QStringLiteral("کاربران و نقش‌ها"),
+        QStringLiteral(
+            "کاربران، نقش‌ها، گذرواژه‌ها و زمان قفل را "
+            "مدیریت می‌کند"));
 }
 
 void SettingsMenu::showEvent(QShowEvent* event)

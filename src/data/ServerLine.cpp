@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -58,6 +59,31 @@ struct Answer
     bool more = false; // rows left to fetch (forward-only statements)
 };
 
+class Line;
+
+// Every line's thread, so that the program can end them before its statics go: a thread's last
+// steps (closing the connection, removing it from Qt's bookkeeping of connections) need them. As
+// the application object goes, every line is told to stop and its thread awaited, with a bound: a
+// thread held by a server that no longer answers is left behind.
+class Threads
+{
+  public:
+    static Threads& only()
+    {
+        static Threads* const kept = new Threads; // outlives every line's thread
+        return *kept;
+    }
+    void started(const std::shared_ptr<Line>& line);
+    void ended();
+    static void endAll();
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::vector<std::weak_ptr<Line>> lines_;
+    int running_ = 0;
+};
+
 struct Job
 {
     std::function<void()> work;
@@ -77,8 +103,15 @@ class Line : public std::enable_shared_from_this<Line>
 
     static std::shared_ptr<Line> start()
     {
+        static const bool endedAtTheEnd = (qAddPostRoutine(&Threads::endAll), true);
+        Q_UNUSED(endedAtTheEnd);
         auto line = std::make_shared<Line>();
-        std::thread([line] { line->loop(); }).detach();
+        Threads::only().started(line);
+        std::thread([line]() mutable {
+            line->loop();
+            line.reset(); // what the thread held goes before the program may end
+            Threads::only().ended();
+        }).detach();
         return line;
     }
 
@@ -254,6 +287,33 @@ class Line : public std::enable_shared_from_this<Line>
     QSqlDatabase real_;
     std::map<quint64, Query> queries_;
 };
+
+void Threads::started(const std::shared_ptr<Line>& line)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(lines_, [](const std::weak_ptr<Line>& kept) { return kept.expired(); });
+    lines_.push_back(line);
+    ++running_;
+}
+
+void Threads::ended()
+{
+    std::lock_guard lock(mutex_);
+    --running_;
+    ended_.notify_all();
+}
+
+void Threads::endAll()
+{
+    Threads& threads = only();
+    std::unique_lock lock(threads.mutex_);
+    for (const std::weak_ptr<Line>& kept : threads.lines_) {
+        if (const std::shared_ptr<Line> line = kept.lock())
+            line->stop();
+    }
+    threads.ended_.wait_for(lock, std::chrono::milliseconds(GraceMs),
+                            [&threads] { return threads.running_ == 0; });
+}
 
 // A statement given up on, as the driver's words tell it.
 QSqlError overdue()

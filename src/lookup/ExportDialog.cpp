@@ -217,7 +217,7 @@ void ExportDialog::describeControls()
          {"ExportTo", QStringLiteral("تاریخ پایان"),
           QStringLiteral(
               "واپسین روز اجراهایی که در خروجی می‌آیند، به تقویم شمسی")},
-         {"ExportDeidentify", QStringLiteral("بی‌نام"),
+         {"ExportDeidentify", QStringLiteral("بی‌نام، برای پژوهش"),
           QStringLiteral(
               "بدون نام و متن آزاد، با کد مستعار و تاریخ‌های جابه‌جاشده، و "
               "دفترچه‌ی متغیرها کنار پرونده")}});

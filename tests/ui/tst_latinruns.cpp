@@ -183,8 +183,8 @@ void TestLatinRuns::exportTypesShowTheirExtension()
     QWidget owner;
     ExportFlow::run(&owner, QString(), Questionnaires::standard());
     QVERIFY(driver.done());
-    QCOMPARE(orders.size(), 4);
-    const QStringList extensions{".csv", ".xlsx", ".sav", "*.xlsx"};
+    QCOMPARE(orders.size(), 5);
+    const QStringList extensions{".csv", ".xlsx", ".sav", ".json", "*.xlsx"};
     for (int i = 0; i < orders.size(); ++i)
         QVERIFY2(orders[i].contains(extensions[i]), qPrintable(orders[i]));
 }
