@@ -40,6 +40,14 @@ inline const QString ExportFloor = QStringLiteral("sqlite3 tool's CSV of the sam
 inline const QString ExportDeidentified =
     QStringLiteral("de-identified export of every administration to CSV");
 inline const QString ExportFhir = QStringLiteral("export of every administration to FHIR");
+inline const QString ScaleInstall = QStringLiteral("installing a 100-item scale definition");
+inline const QString ScaleNext = QStringLiteral("Next on a 100-item scale's test screen");
+inline const QString ScaleExport =
+    QStringLiteral("export of a nine-item scale's administrations to CSV");
+inline const QString PlainBackup = QStringLiteral("backup of the registry, plain");
+inline const QString SealedBackup = QStringLiteral("backup of the registry, sealed");
+// Not milliseconds: megabytes, the peak resident memory of the sealed backups alone.
+inline const QString SealedBackupMemory = QStringLiteral("peak memory of the sealed backups, MB");
 // Not milliseconds: millions of instructions (valgrind's callgrind), with --instructions.
 inline const QString OpeningInstructions =
     QStringLiteral("process start to first painted window, M instr.");
@@ -50,9 +58,9 @@ inline const QString GroupPicture = QStringLiteral("group picture of the largest
 inline const QStringList interactive{HidePanels,   EnrolmentSave, Duplicate, RunTest,
                                      Next,         LastItem,      Back,      Search,
                                      ScoringShown, Finder,        Keystroke, FamilyKeystroke,
-                                     GroupChosen,  HistoryOpened};
+                                     GroupChosen,  HistoryOpened, ScaleNext};
 // The actions that write: each is one transaction, and its sync calls are counted.
-inline const QStringList writes{EnrolmentSave, Next, LastItem, Back, Search};
+inline const QStringList writes{EnrolmentSave, Next, LastItem, Back, Search, ScaleNext};
 // Outside the goal on growth: copies (the automatic backup's snapshot too) read the whole file, so
 // their time grows with it by nature; the disk flush is the machine's, not the application's.
 // A real group grows with the registry, and so do its report and its picture; an export writes
@@ -62,6 +70,6 @@ inline const QStringList outsideGrowthGoal{
     BlockCopy,     BarCopy,     CopyGap,      PlainCopy,    SyncedCopy,          DiskFlush,
     AutoBackup,    GroupPrint,  PrintGap,     ExportCsv,    ExportXlsx,          ExportSav,
     ExportLongCsv, ExportFloor, GroupPicture, ProcessStart, OpeningInstructions, ExportDeidentified,
-    ExportFhir};
+    ExportFhir,    ScaleExport, PlainBackup,  SealedBackup, SealedBackupMemory};
 
 } // namespace ActionName

@@ -9,6 +9,7 @@
 #include "questionnaire/Questionnaires.h"
 
 #include <QProcess>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -57,6 +58,18 @@ bool floorCsv(const QString& target, const QString& statement)
            tool.exitCode() == 0;
 }
 
+// How many administrations of the scale the registry holds (0 when it cannot be told).
+int administrationsOf(const Questionnaire& scale)
+{
+    QSqlQuery query(Database::connection(Database::File::Subjects));
+    return query.exec(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = '%3'")
+                          .arg(Schema::quoted(TableName::ScaleAdministrations),
+                               Schema::quoted(AdministrationColumn::Scale), scale.id)) &&
+                   query.next()
+               ? query.value(0).toInt()
+               : 0;
+}
+
 } // namespace
 
 void measureExports(QList<Series>& series)
@@ -79,8 +92,11 @@ void measureExports(QList<Series>& series)
         {ActionName::ExportLongCsv, QStringLiteral("csv"), {nullptr, true}, false},
         {ActionName::ExportDeidentified, QStringLiteral("csv"), administrations, true},
         {ActionName::ExportFhir, QStringLiteral("json"), administrations, false}};
+    const int administered = administrationsOf(Questionnaires::standard());
     for (const auto& [action, suffix, layout, deidentified] : formats) {
         Series timed{action, {}};
+        if (action == ActionName::ExportCsv)
+            timed.rows = administered;
         for (int rep = 0; rep < ExportReps; ++rep) {
             Export job(layout);
             job.setDeidentified(deidentified);

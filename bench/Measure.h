@@ -16,6 +16,7 @@ struct Series
     QString action;
     QList<double> ms;
     qint64 syncs = 0;
+    int rows = 0; // what one repetition wrote or read, when rows per second are of interest
 
     double percentile(double p) const;
     double syncsPerAction() const;

@@ -22,6 +22,11 @@ constexpr double CopyGapMs = 50.0;
 constexpr double StartGrowthLimit = 1.3;
 constexpr double FloorShare = 0.5;
 constexpr double FormatsOverCsv = 2.0;
+constexpr int MillionN = 1000000;
+constexpr double StartAtMillionMs = 100.0;
+constexpr double ScaleInstallMs = 100.0;
+constexpr double SealedOverPlain = 1.5;
+constexpr double ScaleExportShare = 0.5;
 
 QString number(double value)
 {
@@ -252,6 +257,9 @@ QList<Results::Verdict> Results::verdicts() const
     };
     withinAtEverySize(ActionName::Report,
                       QStringLiteral("group report of 1000 rows within 1 s (p95)"), ReportMs);
+    withinAtEverySize(ActionName::ScaleInstall,
+                      QStringLiteral("installing a scale definition within 100 ms (p95)"),
+                      ScaleInstallMs);
     withinAtEverySize(ActionName::GroupPicture,
                       QStringLiteral("group picture of the largest group within 1 s (p95)"),
                       GroupPictureMs);
@@ -308,6 +316,48 @@ QList<Results::Verdict> Results::verdicts() const
                              other->p50Ms <= FormatsOverCsv * figure.p50Ms,
                              QStringLiteral("%1x").arg(other->p50Ms / figure.p50Ms, 0, 'f', 2)});
         }
+    }
+    for (const ActionFigure& figure : actions) {
+        if (figure.action == ActionName::ScaleExport && figure.p50Ms > 0) {
+            if (const ActionFigure* gds = find(figure.n, ActionName::ExportCsv);
+                gds && gds->rows > 0 && gds->p50Ms > 0) {
+                const double share = (figure.rows / figure.p50Ms) / (gds->rows / gds->p50Ms);
+                list.append({QStringLiteral("%1 at least %2 of the GDS-15 CSV's rows per second "
+                                            "at n=%3")
+                                 .arg(figure.action)
+                                 .arg(ScaleExportShare)
+                                 .arg(figure.n),
+                             share >= ScaleExportShare,
+                             QStringLiteral("%1 of the GDS-15's").arg(share, 0, 'f', 2)});
+            }
+        }
+        if (figure.action == ActionName::SealedBackup && figure.n >= MillionN) {
+            if (const ActionFigure* plain = find(figure.n, ActionName::PlainBackup))
+                list.append({QStringLiteral("sealed backup within %1x the plain one at n=%2")
+                                 .arg(SealedOverPlain)
+                                 .arg(figure.n),
+                             figure.p50Ms <= SealedOverPlain * plain->p50Ms,
+                             QStringLiteral("%1x").arg(figure.p50Ms / plain->p50Ms, 0, 'f', 2)});
+        }
+        if (figure.action == ActionName::ProcessStart && figure.n >= MillionN)
+            list.append({QStringLiteral("%1 within 100 ms at n=%2 (median)")
+                             .arg(figure.action)
+                             .arg(figure.n),
+                         figure.p50Ms <= StartAtMillionMs, number(figure.p50Ms) + " ms"});
+    }
+    {
+        const QList<int> ns = sizes();
+        const ActionFigure* smallest =
+            ns.isEmpty() ? nullptr : find(ns.first(), ActionName::SealedBackupMemory);
+        const ActionFigure* largest =
+            ns.isEmpty() ? nullptr : find(ns.last(), ActionName::SealedBackupMemory);
+        if (smallest && largest && ns.size() > 1)
+            list.append({QStringLiteral("%1 at n=%2 at most 30 MB above n=%3")
+                             .arg(ActionName::SealedBackupMemory)
+                             .arg(ns.last())
+                             .arg(ns.first()),
+                         largest->p50Ms - smallest->p50Ms <= MemoryLimitMb,
+                         number(largest->p50Ms - smallest->p50Ms) + " MB"});
     }
     // The start of the program at every larger size against the smallest (by time, and by
     // instructions, which a busy machine does not change).

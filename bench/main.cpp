@@ -11,10 +11,12 @@
 
 #include "ActionNames.h"
 #include "AutoBackupBench.h"
+#include "BackupBench.h"
 #include "CopyBench.h"
 #include "ExportBench.h"
 #include "HistoryBench.h"
 #include "Results.h"
+#include "ScaleBench.h"
 #include "ScreenBench.h"
 #include "SubjectGenerator.h"
 #include "SyncCounter.h"
@@ -104,9 +106,13 @@ int measure(int subjects, const QString& home, const QString& resultPath, int sl
     const CopyFigures copy = onServer ? CopyFigures{} : measureCopies(series);
     measureDiskFlush(series);
     measureAutoBackup(series);
-    if (!onServer)
+    if (!onServer) {
         measureExports(series);
+        measureScales(series);
+    }
     measureHistory(series, subjects);
+    const double peakMb = peakResidentMb();
+    measureBackups(series);
     if (guard.strays() > 0)
         err() << "n=" << subjects << ": " << guard.strays()
               << " unexpected boxes: the figures of this run are not to be trusted" << Qt::endl;
@@ -120,9 +126,11 @@ int measure(int subjects, const QString& home, const QString& resultPath, int sl
             figure.syncs = one.syncsPerAction();
         if (one.action == ActionName::GroupPrint)
             figure.rows = groupRows;
+        else if (one.rows > 0)
+            figure.rows = one.rows;
         results.actions.append(figure);
     }
-    results.memory.append({subjects, peakResidentMb()});
+    results.memory.append({subjects, peakMb});
     results.slowSyncMs = slowSyncMs;
     results.copyBytes = copy.bytes;
     results.blocksMbPerS = copy.blocksMbPerS;

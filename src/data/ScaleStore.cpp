@@ -1,5 +1,6 @@
 #include "data/ScaleStore.h"
 
+#include "data/AuditTrail.h"
 #include "data/Columns.h"
 #include "data/DataFailure.h"
 #include "data/Database.h"
@@ -179,6 +180,11 @@ Failure install(const Questionnaire& scale, DefinitionProblem* refused, bool* al
                               {Scale, Version, Checksum, Definition, Enabled, InstalledAt}),
               {scale.id, scale.version, scale.checksum, definition, 1, now()}))
         return ofQuery(query, Failure::Kind::Unwritten, InstallStep);
+    Failure untrailed;
+    if (!AuditTrail::append(
+            TrailAction::Install, QString(),
+            {{scale.id, QString(), scale.version + QLatin1Char(' ') + scale.checksum}}, &untrailed))
+        return DataFailure::within(Failure::Kind::Unwritten, InstallStep, untrailed);
     if (!transaction.commit())
         return DataFailure::within(Failure::Kind::Unwritten, InstallStep, transaction.failure());
     return Failure::none();
@@ -215,12 +221,33 @@ Failure setEnabled(const QString& id, const QString& version, bool enabled)
     QSqlDatabase db;
     if (Failure refused = connect(&db, SwitchStep))
         return refused;
+    Transaction transaction(Database::File::Subjects);
+    if (!transaction.isActive())
+        return DataFailure::within(Failure::Kind::Unwritten, SwitchStep, transaction.failure());
     QSqlQuery query(db);
+    if (!exec(query,
+              SqlText::Select{{SqlText::quoted(Enabled)},
+                              SqlText::quoted(TableName::Scales),
+                              {ofIdAndVersion()}}
+                  .text(),
+              {id, version}))
+        return ofQuery(query, Failure::Kind::Unwritten, SwitchStep);
+    if (!query.next())
+        return failed(Failure::Kind::NotFound, SwitchStep, id + QLatin1Char(' ') + version);
+    const bool wasEnabled = query.value(0).toInt() != 0;
+    if (wasEnabled == enabled)
+        return Failure::none();
     if (!exec(query, SqlText::update(TableName::Scales, {Enabled}, ofIdAndVersion()),
               {enabled ? 1 : 0, id, version}))
         return ofQuery(query, Failure::Kind::Unwritten, SwitchStep);
-    if (query.numRowsAffected() == 0)
-        return failed(Failure::Kind::NotFound, SwitchStep, id + QLatin1Char(' ') + version);
+    const auto state = [](bool on) { return on ? StateOn : StateOff; };
+    Failure untrailed;
+    if (!AuditTrail::append(TrailAction::Switch, QString(),
+                            {{id + QLatin1Char(' ') + version, state(wasEnabled), state(enabled)}},
+                            &untrailed))
+        return DataFailure::within(Failure::Kind::Unwritten, SwitchStep, untrailed);
+    if (!transaction.commit())
+        return DataFailure::within(Failure::Kind::Unwritten, SwitchStep, transaction.failure());
     return Failure::none();
 }
 

@@ -14,6 +14,16 @@
 // offered is switched off.
 namespace ScaleStore {
 
+// The trail's rows of the changes (no subject's code): an installed definition (the field is the
+// scale's id; the new value its version and checksum) and a version switched on or off (the
+// field is the id and version; StateOn or StateOff before and after).
+namespace TrailAction {
+inline const QString Install = QStringLiteral("scale-install");
+inline const QString Switch = QStringLiteral("scale-state");
+} // namespace TrailAction
+inline const QString StateOn = QStringLiteral("on");
+inline const QString StateOff = QStringLiteral("off");
+
 struct Row
 {
     QString id;
@@ -33,7 +43,8 @@ DefinitionProblem readFile(const QString& path, Questionnaire* scale);
 // Installs the checked scale in one transaction. A scale of this id and version installed with the
 // same checksum is left as it is (*alreadyInstalled set); with another checksum, or the built-in
 // scale's id with other content, nothing is written and *refused says so (field "version" or
-// "id"). A failure of the store is the returned value.
+// "id"). What is installed is trailed in the same transaction. A failure of the store is the
+// returned value.
 Failure install(const Questionnaire& scale, DefinitionProblem* refused,
                 bool* alreadyInstalled = nullptr);
 
@@ -43,7 +54,8 @@ Failure list(QList<Row>* rows);
 // The definition installed under id and version, as stored (our format); empty when none.
 Failure definition(const QString& id, const QString& version, QByteArray* json);
 
-// Switches an installed version on or off (NotFound when there is none).
+// Switches an installed version on or off, with its trail row, in one transaction (NotFound
+// when there is none; nothing is written when it is already so).
 Failure setEnabled(const QString& id, const QString& version, bool enabled);
 
 // Gives the registry (Questionnaires) every installed scale, with whether it is switched on. A

@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/DurableFile.h"
+#include "data/HoldPoint.h"
 #include "data/StoreSnapshot.h"
 
 #include <QDir>
@@ -315,6 +316,7 @@ class Unsealer
         if (!out_.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return failed(QStringLiteral("unseal-write"), out_.fileName(), out_.errorString());
         out_.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        HoldPoint::reach("unseal");
         const FileFailure failure = openChunks(stream, header);
         out_.close();
         if (failure || !closedWhole()) {
@@ -440,6 +442,7 @@ FileFailure write(const QString& target, const QString& passphrase, const Pacer&
     FileFailure failure;
     const bool sealed = runPaced(pacer, StoreSnapshot::expectedSize(), [&](Pace& pace) {
         failure = StoreSnapshot::fill(plain, pace);
+        HoldPoint::reach("seal");
         if (!failure && !pace.stop)
             failure = seal(plain, target, passphrase, pace);
         return !failure && !pace.stop;

@@ -294,45 +294,59 @@ bool Administration::intact() const
     return signature && signature->content == content;
 }
 
-Failure ofSubject(const QString& code, const QString& scale, QList<Administration>* into)
+namespace {
+
+// A condition on the administrations (alias a) or on the signatures (alias s), with its values.
+struct Where
 {
-    into->clear();
+    QString condition;
+    QVariantList values;
+};
+
+// The administrations one condition picks, each with its signatures among those the other picks.
+Failure readSigned(const Where& administrations, const Where& signatures,
+                   QList<Administration>* found)
+{
+    found->clear();
     QSqlDatabase db = Database::connection(Subjects);
     if (!db.isOpen())
         return unreadable(Database::lastError(Subjects));
     Failure error;
-    QList<Signature> signatures;
+    QList<Signature> read;
+    if (!readAdministrations(db, administrations.condition, administrations.values, found,
+                             &error) ||
+        !readSignatures(db, signatures.condition, signatures.values, &read, &error)) {
+        found->clear();
+        return unreadable(error);
+    }
+    attach(*found, read);
+    return Failure::none();
+}
+
+} // namespace
+
+Failure ofSubject(const QString& code, const QString& scale, QList<Administration>* into)
+{
     const QString condition =
         QStringLiteral("%1.%2 = ? AND %1.%3 = ?")
             .arg(QStringLiteral("%1"), q(SubjectColumn::Code), q(AdministrationColumn::Scale));
-    if (!readAdministrations(db, condition.arg(QStringLiteral("a")), {code, scale}, into, &error) ||
-        !readSignatures(db, condition.arg(QStringLiteral("s")), {code, scale}, &signatures,
-                        &error)) {
-        into->clear();
-        return unreadable(error);
-    }
+    if (Failure failed = readSigned({condition.arg(QStringLiteral("a")), {code, scale}},
+                                    {condition.arg(QStringLiteral("s")), {code, scale}}, into))
+        return failed;
     std::sort(into->begin(), into->end(),
               [](const Administration& a, const Administration& b) { return a.number < b.number; });
-    attach(*into, signatures);
     return Failure::none();
 }
 
 Failure administration(qint64 id, Administration* into)
 {
-    QSqlDatabase db = Database::connection(Subjects);
-    if (!db.isOpen())
-        return unreadable(Database::lastError(Subjects));
-    Failure error;
     QList<Administration> found;
-    QList<Signature> signatures;
-    if (!readAdministrations(db, QStringLiteral("a.%1 = ?").arg(q(SubjectColumn::Id)), {id}, &found,
-                             &error) ||
-        !readSignatures(db, QStringLiteral("s.%1 = ?").arg(q(SignatureColumn::Administration)),
-                        {id}, &signatures, &error))
-        return unreadable(error);
+    if (Failure failed = readSigned(
+            {QStringLiteral("a.%1 = ?").arg(q(SubjectColumn::Id)), {id}},
+            {QStringLiteral("s.%1 = ?").arg(q(SignatureColumn::Administration)), {id}}, &found))
+        return failed;
     if (found.isEmpty())
         return Failure::of(Failure::Kind::NotFound, GoneStep);
-    attach(found, signatures);
     *into = found.first();
     return Failure::none();
 }
@@ -340,25 +354,18 @@ Failure administration(qint64 id, Administration* into)
 Failure signedLatest(const QString& scale, QHash<QString, Administration>* into)
 {
     into->clear();
-    QSqlDatabase db = Database::connection(Subjects);
-    if (!db.isOpen())
-        return unreadable(Database::lastError(Subjects));
-    Failure error;
-    QList<Administration> found;
-    QList<Signature> signatures;
     using namespace SignatureColumn;
-    if (!readAdministrations(
-            db,
-            QStringLiteral("a.%1 = ? AND %2 AND EXISTS (SELECT 1 FROM %3 AS s WHERE s.%4 = a.%5 "
-                           "AND s.%6 = ?)")
-                .arg(q(AdministrationColumn::Scale), ScaleAnswers::latestCondition("a"),
-                     q(TableName::Signatures), q(SignatureColumn::Administration),
-                     q(SubjectColumn::Id), q(State)),
-            {scale, Signed}, &found, &error) ||
-        !readSignatures(db, QStringLiteral("s.%1 = ? AND s.%2 = ?").arg(q(Scale), q(State)),
-                        {scale, Signed}, &signatures, &error))
-        return unreadable(error);
-    attach(found, signatures);
+    QList<Administration> found;
+    if (Failure failed = readSigned(
+            {QStringLiteral("a.%1 = ? AND %2 AND EXISTS (SELECT 1 FROM %3 AS s WHERE s.%4 = a.%5 "
+                            "AND s.%6 = ?)")
+                 .arg(q(AdministrationColumn::Scale), ScaleAnswers::latestCondition("a"),
+                      q(TableName::Signatures), q(SignatureColumn::Administration),
+                      q(SubjectColumn::Id), q(State)),
+             {scale, Signed}},
+            {QStringLiteral("s.%1 = ? AND s.%2 = ?").arg(q(Scale), q(State)), {scale, Signed}},
+            &found))
+        return failed;
     for (const Administration& one : std::as_const(found))
         into->insert(one.code, one);
     return Failure::none();

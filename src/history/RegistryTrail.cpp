@@ -2,6 +2,7 @@
 
 #include "data/Accounts.h"
 #include "data/OutgoingTrail.h"
+#include "data/ScaleStore.h"
 #include "data/Signatures.h"
 #include "data/SubjectHistory.h"
 #include "ui/Accessible.h"
@@ -44,6 +45,8 @@ QString actionText(const QString& action)
         {Signatures::TrailAction::Sign, QStringLiteral("امضای نتیجه")},
         {Signatures::TrailAction::Refused, QStringLiteral("امضای ردشده")},
         {Signatures::TrailAction::Supersede, QStringLiteral("کنار رفتن امضا")},
+        {ScaleStore::TrailAction::Install, QStringLiteral("نصب مقیاس")},
+        {ScaleStore::TrailAction::Switch, QStringLiteral("فعال یا غیرفعال کردن مقیاس")},
     };
     return texts.value(action, action);
 }

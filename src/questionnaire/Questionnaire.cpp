@@ -84,6 +84,17 @@ QString Questionnaire::itemText(int number) const
     return isItem(number) ? items.at(number - 1).text : QString();
 }
 
+QString Questionnaire::spokenItem(int number) const
+{
+    const QList<QuestionnaireOption> offered = optionsOf(number);
+    if (offered == yesNo())
+        return itemText(number);
+    QStringList sentences{itemText(number)};
+    for (const QuestionnaireOption& option : offered)
+        sentences << option.label;
+    return sentences.join(QStringLiteral(".\n"));
+}
+
 QList<QuestionnaireOption> Questionnaire::yesNo()
 {
     return {{Yes, QStringLiteral("بلي"), 1}, {No, QStringLiteral("خير"), 0}};

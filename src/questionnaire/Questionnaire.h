@@ -125,6 +125,9 @@ struct Questionnaire
     bool isItem(int number) const { return number >= 1 && number <= itemCount(); }
     // The item's text; empty for a number that names no item.
     QString itemText(int number) const;
+    // The item as it is read aloud: its text, then, unless it offers yes and no, each of its
+    // options' labels in order, one sentence each (the subject hears what they may answer).
+    QString spokenItem(int number) const;
     // The answer that scores highest for item number (the point of a yes/no item); empty for no
     // item.
     QString keyedAnswer(int number) const;

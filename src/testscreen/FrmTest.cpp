@@ -756,7 +756,9 @@ void FrmTest::hideEvent(QHideEvent* event)
 
 void FrmTest::CmdReadAloud_Click()
 {
-    itemReader_->toggle(skinLbl5_->text());
+    const bool itemShown =
+        scale_->isItem(shownItem_) && skinLbl5_->text() == scale_->itemText(shownItem_);
+    itemReader_->toggle(itemShown ? scale_->spokenItem(shownItem_) : skinLbl5_->text());
 }
 
 void FrmTest::showReading(bool reading)

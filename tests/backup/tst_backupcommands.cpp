@@ -16,7 +16,6 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -84,6 +83,16 @@ class TestBackupCommands : public QObject
         file.close();
         QFile::setPermissions(path, permissions);
         return path;
+    }
+    // Whether the process has stopped itself (its state in /proc is "T").
+    static bool isHeld(qint64 pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype end = line.lastIndexOf(')');
+        return end >= 0 && line.mid(end + 2, 1) == "T";
     }
     static QStringList filesIn(const QString& folder)
     {
@@ -294,26 +303,29 @@ void TestBackupCommands::killLeavesTheRegistryWholeAndNothingPartial()
     const QByteArray liveBefore = onServer ? QByteArray() : bytesOf(live);
     const qint64 liveSize = QFileInfo(live).size();
 
+    // The moment to kill, where the program holds itself: the backup's snapshot is whole in its
+    // staging file (the key and the seal follow), or the restore has begun to write the opened
+    // backup beside the live file.
     QProcess program;
-    program.setProcessEnvironment(environment(home.path()));
+    QProcessEnvironment held = environment(home.path());
+    held.insert(QStringLiteral("SENVORA_HOLD_AT"),
+                restoring ? QStringLiteral("unseal") : QStringLiteral("seal"));
+    program.setProcessEnvironment(held);
     program.start(QStringLiteral(SENVORA_EXECUTABLE),
                   {restoring ? QStringLiteral("--restore") : QStringLiteral("--backup"), backup,
                    QStringLiteral("--passphrase-file"), passphraseFile(home, "kill me not")});
-    // The moment to kill: the backup's snapshot is whole in its staging file (the key and the
-    // seal follow), or the restore has begun to write the opened backup beside the live file.
-    const QDir dbm(home.file(QStringLiteral("DBM")));
-    const auto caught = [&] {
-        const QFileInfoList staged =
-            dbm.entryInfoList({QStringLiteral("DB2.mdb.restore*")}, QDir::Files | QDir::Hidden);
-        return std::any_of(staged.cbegin(), staged.cend(), [&](const QFileInfo& file) {
-            return restoring || onServer ? true : file.size() >= liveSize;
-        });
-    };
-    QElapsedTimer waited;
-    waited.start();
-    while (!caught() && program.state() != QProcess::NotRunning && waited.elapsed() < 60000)
-        QCoreApplication::processEvents();
-    QVERIFY2(caught(), qPrintable(QString::fromUtf8(program.readAllStandardError())));
+    QVERIFY(program.waitForStarted());
+    QTRY_VERIFY2_WITH_TIMEOUT(isHeld(program.processId()) ||
+                                  program.state() == QProcess::NotRunning,
+                              "the program did not reach its hold", 60000);
+    QVERIFY2(program.state() != QProcess::NotRunning,
+             qPrintable(QString::fromUtf8(program.readAllStandardError())));
+    const QFileInfoList staged =
+        QDir(home.file(QStringLiteral("DBM")))
+            .entryInfoList({QStringLiteral("DB2.mdb.restore*")}, QDir::Files | QDir::Hidden);
+    QVERIFY(std::any_of(staged.cbegin(), staged.cend(), [&](const QFileInfo& file) {
+        return restoring || onServer || file.size() >= liveSize;
+    }));
     ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
     QVERIFY(program.waitForFinished());
     QCOMPARE(program.exitStatus(), QProcess::CrashExit);

@@ -1,3 +1,4 @@
+#include "data/AuditTrail.h"
 #include "data/Columns.h"
 #include "data/GroupStatistics.h"
 #include "data/ScaleStore.h"
@@ -20,6 +21,7 @@ class TestScaleStore : public QObject
     void builtInScaleIsNotInstalledAgain();
     void registryOffersWhatIsSwitchedOn();
     void refusedWriteInstallsNothing();
+    void installsAndSwitchesAreTrailed();
     void groupFiguresOfAScaleScoringAboveItsItemCount();
 };
 
@@ -160,6 +162,40 @@ void TestScaleStore::refusedWriteInstallsNothing()
 }
 
 // Nine items of values 0 to 3 score up to 27: every score has its place in the figures.
+// Each change of the installed scales leaves its row, with no subject's code; what changes
+// nothing leaves none, and a trail row not written undoes the change.
+void TestScaleStore::installsAndSwitchesAreTrailed()
+{
+    TestHome home;
+    const Questionnaire four = fixture(QStringLiteral("fourpoint9.json"));
+    QVERIFY(!install(four));
+    QVERIFY(!install(four)); // already installed
+    QVERIFY(!ScaleStore::setEnabled(four.id, four.version, false));
+    QVERIFY(!ScaleStore::setEnabled(four.id, four.version, false)); // already off
+    QVERIFY(!ScaleStore::setEnabled(four.id, four.version, true));
+    QStringList rows;
+    for (const AuditTrail::Entry& entry : AuditTrail::entries(QString()))
+        rows << QStringList{entry.action, entry.change.field, entry.change.oldValue,
+                            entry.change.newValue}
+                    .join(QLatin1Char('|'));
+    const QString named = four.id + QStringLiteral(" 2");
+    QCOMPARE(rows,
+             (QStringList{QStringLiteral("scale-install|fourpoint9||2 ") + four.checksum,
+                          QStringLiteral("scale-state|") + named + QStringLiteral("|on|off"),
+                          QStringLiteral("scale-state|") + named + QStringLiteral("|off|on")}));
+
+    Fixture::refuseWrites(Database::File::Subjects, TableName::AuditTrail,
+                          QStringLiteral("INSERT"));
+    DefinitionProblem refused;
+    QVERIFY(ScaleStore::install(fixture(QStringLiteral("peritem.json")), &refused).failed());
+    QVERIFY(ScaleStore::setEnabled(four.id, four.version, false).failed());
+    Fixture::allowWrites(Database::File::Subjects, TableName::AuditTrail);
+    QCOMPARE(Fixture::rowCount(TableName::Scales), 1);
+    QList<ScaleStore::Row> listed;
+    QVERIFY(!ScaleStore::list(&listed));
+    QVERIFY(listed.at(0).enabled);
+}
+
 void TestScaleStore::groupFiguresOfAScaleScoringAboveItsItemCount()
 {
     TestHome home;

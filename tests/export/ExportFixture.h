@@ -70,4 +70,13 @@ struct ScaleAdministration
 // Adds it under the scale's id, version and checksum.
 void add(const Questionnaire& scale, const ScaleAdministration& administration);
 
+// What the program said and how it ended, run headless (no display) on the program folder home.
+struct ProgramRun
+{
+    int status = -1; // the exit code; -1 when it crashed or did not finish
+    QString out;
+    QString err;
+};
+ProgramRun runProgram(const QString& executable, const QString& home, const QStringList& arguments);
+
 } // namespace ExportFixture

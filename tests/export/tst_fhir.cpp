@@ -104,25 +104,9 @@ QPair<int, QString> validate(const QStringList& files)
             QString::fromUtf8(process.readAll())};
 }
 
-struct CommandResult
+ExportFixture::ProgramRun senvora(const QString& home, const QStringList& arguments)
 {
-    int status;
-    QString err;
-};
-
-CommandResult senvora(const QString& home, const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SENVORA_HOME"), home);
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(SENVORA_EXECUTABLE), arguments);
-    if (!process.waitForFinished(120000))
-        return {-1, QStringLiteral("did not finish")};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardError())};
+    return ExportFixture::runProgram(QStringLiteral(SENVORA_EXECUTABLE), home, arguments);
 }
 
 } // namespace
@@ -334,7 +318,7 @@ void TestFhir::commandLine()
         if (argument.startsWith(QLatin1String("out.")))
             argument = folder + QLatin1Char('/') + argument;
     }
-    const CommandResult result = senvora(home.path(), arguments);
+    const ExportFixture::ProgramRun result = senvora(home.path(), arguments);
     QVERIFY2(result.status == status, qPrintable(result.err));
     QCOMPARE(result.err.isEmpty(), status == 0);
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), files);

@@ -242,26 +242,9 @@ Failure exportTo(const QString& target, const ExportTable::Layout& layout,
 
 // ---- the command line ---------------------------------------------------------------------------
 
-struct CommandResult
+ExportFixture::ProgramRun senvora(const QString& home, const QStringList& arguments)
 {
-    int status;
-    QString out;
-    QString err;
-};
-
-CommandResult senvora(const QString& home, const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("SENVORA_HOME"), home);
-    environment.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(SENVORA_EXECUTABLE), arguments);
-    if (!process.waitForFinished(120000))
-        return {-1, {}, QStringLiteral("did not finish")};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+    return ExportFixture::runProgram(QStringLiteral(SENVORA_EXECUTABLE), home, arguments);
 }
 
 bool isOneRefusalLine(const QString& err)
@@ -498,7 +481,7 @@ void TestScaleExport::commandLineExportsAScale()
     const Questionnaire& scale = installFourPoint();
     const QList<QStringList> wide = expectedWide(scale);
     Database::closeAll();
-    const CommandResult byScale =
+    const ExportFixture::ProgramRun byScale =
         senvora(home.path(), {"--export", home.file("fp.csv"), "--scale", FourPoint});
     QVERIFY2(byScale.status == 0, qPrintable(byScale.err));
     QVERIFY2(byScale.out.contains(QString::number(wide.size())), qPrintable(byScale.out));
@@ -513,7 +496,7 @@ void TestScaleExport::commandLineExportsAScale()
     compareRows(readBack(home.file("gds2.csv"), &error), ExportFixture::expectedRows(),
                 ExportFixture::header(), "csv");
     // Rows of answers of every scale, and of one scale in one group.
-    const CommandResult perAnswer =
+    const ExportFixture::ProgramRun perAnswer =
         senvora(home.path(), {"--long", "--export", home.file("long.sav")});
     QVERIFY2(perAnswer.status == 0, qPrintable(perAnswer.err));
     compareRows(readBack(home.file("long.sav"), &error), expectedLong(), LongHeader, "sav");
@@ -523,7 +506,7 @@ void TestScaleExport::commandLineExportsAScale()
     compareRows(readBack(home.file("longA.xlsx"), &error), expectedLong(FourPoint, "A"), LongHeader,
                 "xlsx");
     QVERIFY2(error.isEmpty(), qPrintable(error));
-    const CommandResult help = senvora(home.path(), {"--help"});
+    const ExportFixture::ProgramRun help = senvora(home.path(), {"--help"});
     QVERIFY(help.out.contains(QLatin1String("--scale")) &&
             help.out.contains(QLatin1String("--long")));
 }
@@ -556,7 +539,7 @@ void TestScaleExport::commandLineRefuses()
         if (argument.startsWith(QLatin1String("x.")))
             argument = home.file(argument);
     }
-    const CommandResult result = senvora(home.path(), arguments);
+    const ExportFixture::ProgramRun result = senvora(home.path(), arguments);
     QCOMPARE(result.status, status);
     QVERIFY2(result.err.contains(named), qPrintable(result.err));
     QVERIFY2(isOneRefusalLine(result.err), qPrintable(result.err));

@@ -22,6 +22,8 @@ class TestScaleDefinition : public QObject
     void scoresOfTestScales_data();
     void scoresOfTestScales();
     void alertsOfAnswers();
+    void spokenItemsNameTheirOptions_data();
+    void spokenItemsNameTheirOptions();
     void fhirItemsKeepTheirCodesInOrder();
     void builtInScaleRoundTrips();
     void builtInScaleScoresAsKeyed();
@@ -156,6 +158,31 @@ void TestScaleDefinition::alertsOfAnswers()
     const Questionnaire fhir = readFixture(QStringLiteral("fhir-madeup3.json"));
     QCOMPARE(fhir.alertsFor(split(",,LA6569-3")), QStringList{"Item three answered above zero."});
     QCOMPARE(fhir.alertsFor(split("LA6571-9,LA6571-9,LA6568-5")), QStringList{});
+}
+
+// Read aloud, a yes/no item is its text alone; any other item is followed by its own options.
+void TestScaleDefinition::spokenItemsNameTheirOptions_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("item");
+    QTest::newRow("the built-in yes/no scale") << QString() << 3;
+    QTest::newRow("options of the whole scale") << QStringLiteral("fourpoint9.json") << 4;
+    QTest::newRow("options of the item") << QStringLiteral("peritem.json") << 2;
+}
+
+void TestScaleDefinition::spokenItemsNameTheirOptions()
+{
+    QFETCH(QString, file);
+    QFETCH(int, item);
+    const Questionnaire scale = file.isEmpty() ? Questionnaires::standard() : readFixture(file);
+    QStringList expected{scale.itemText(item)};
+    if (!file.isEmpty()) {
+        for (const QuestionnaireOption& option : scale.optionsOf(item))
+            expected << option.label;
+        QVERIFY(expected.size() > 2);
+    }
+    QCOMPARE(scale.spokenItem(item), expected.join(QStringLiteral(".\n")));
+    QCOMPARE(scale.spokenItem(scale.itemCount() + 1), QString());
 }
 
 void TestScaleDefinition::fhirItemsKeepTheirCodesInOrder()
