@@ -2,6 +2,7 @@
 
 #include "data/Columns.h"
 #include "export/CellText.h"
+#include "export/JsonText.h"
 #include "questionnaire/Questionnaire.h"
 #include "questionnaire/ScaleCodes.h"
 
@@ -9,6 +10,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUuid>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -28,11 +31,6 @@ QString nameOf(const QString& kind, const QString& key)
     static const QUuid space(QStringLiteral("{5d0f8f43-3c55-4d38-9a43-2f6c1c1e0b57}"));
     return QStringLiteral("urn:uuid:") +
            QUuid::createUuidV5(space, kind + QLatin1Char('/') + key).toString(QUuid::WithoutBraces);
-}
-
-QJsonObject reference(const QString& name)
-{
-    return {{QStringLiteral("reference"), name}};
 }
 
 QJsonObject coding(const QString& system, const QString& code)
@@ -67,6 +65,8 @@ FhirBundle::FhirBundle(QList<ExportTable::Column> columns, const Questionnaire& 
     // The items' columns come just before Answered, one per item.
     if (index_.contains(Answered))
         firstItem_ = index_.value(Answered) - scale.itemCount();
+    for (int number = 1; number <= scale.itemCount(); ++number)
+        items_.push_back({scale.linkId(number), scale.optionsOf(number)});
 }
 
 QString FhirBundle::field(const ExportTable::Row& row, const QString& column) const
@@ -74,17 +74,6 @@ QString FhirBundle::field(const ExportTable::Row& row, const QString& column) co
     // A NUL is written as U+FFFD, as in every format.
     const int at = index_.value(column, -1);
     return at >= 0 ? CellText::withoutNul(row.value(at)) : QString();
-}
-
-bool FhirBundle::put(const QJsonObject& resource, const QString& name)
-{
-    const QJsonObject entry{{QStringLiteral("fullUrl"), name},
-                            {QStringLiteral("resource"), resource}};
-    QByteArray bytes = QJsonDocument(entry).toJson(QJsonDocument::Compact);
-    bytes.prepend(",\n", 2);
-    if (file_.write(bytes) != bytes.size())
-        return fail(file_.errorString());
-    return true;
 }
 
 QJsonObject FhirBundle::questionnaire() const
@@ -126,85 +115,108 @@ QJsonObject FhirBundle::questionnaire() const
     return form;
 }
 
-QJsonObject FhirBundle::patient(const ExportTable::Row& row) const
+void FhirBundle::writePatient(JsonText& json, const ExportTable::Row& row) const
 {
-    QJsonObject identifier{
-        {QStringLiteral("system"), deidentified_ ? PseudonymSystem : CodeSystem}};
-    if (const QString code = field(row, SubjectColumn::Code); !code.isEmpty())
-        identifier.insert(QStringLiteral("value"), code);
-    QJsonObject person{{QStringLiteral("resourceType"), QStringLiteral("Patient")},
-                       {QStringLiteral("identifier"), QJsonArray{identifier}}};
-    QJsonObject name;
-    if (const QString family = field(row, SubjectColumn::LastName); !family.isEmpty())
-        name.insert(QStringLiteral("family"), family);
-    if (const QString given = field(row, SubjectColumn::FirstName); !given.isEmpty())
-        name.insert(QStringLiteral("given"), QJsonArray{given});
-    if (!name.isEmpty())
-        person.insert(QStringLiteral("name"), QJsonArray{name});
-    if (const QString gender = genderOf(field(row, SubjectColumn::Sex)); !gender.isEmpty())
-        person.insert(QStringLiteral("gender"), gender);
-    return person;
+    json.member("resourceType"_L1, QStringLiteral("Patient"));
+    json.name("identifier"_L1).beginArray().beginObject();
+    json.member("system"_L1, deidentified_ ? PseudonymSystem : CodeSystem);
+    json.member("value"_L1, field(row, SubjectColumn::Code), true);
+    json.endObject().endArray();
+    const QString family = field(row, SubjectColumn::LastName);
+    const QString given = field(row, SubjectColumn::FirstName);
+    if (!family.isEmpty() || !given.isEmpty()) {
+        json.name("name"_L1).beginArray().beginObject();
+        json.member("family"_L1, family, true);
+        if (!given.isEmpty())
+            json.name("given"_L1).beginArray().value(given).endArray();
+        json.endObject().endArray();
+    }
+    json.member("gender"_L1, genderOf(field(row, SubjectColumn::Sex)), true);
 }
 
-QJsonObject FhirBundle::response(const ExportTable::Row& row, const QString& subject) const
+void FhirBundle::writeResponse(JsonText& json, const ExportTable::Row& row, const QString& subject,
+                               const QString& at) const
 {
-    QJsonArray items;
-    for (int number = 1; number <= scale_.itemCount() && firstItem_ >= 0; ++number) {
-        const QString answer = row.value(firstItem_ + number - 1);
-        for (const QuestionnaireOption& option : scale_.optionsOf(number)) {
-            if (answer.isEmpty() || option.code != answer)
+    json.member("resourceType"_L1, QStringLiteral("QuestionnaireResponse"));
+    json.name("identifier"_L1).beginObject();
+    json.member("system"_L1, AdministrationSystem);
+    json.member("value"_L1,
+                field(row, SubjectColumn::Code) + QLatin1Char('/') + field(row, Administration));
+    json.endObject();
+    json.member("questionnaire"_L1, ScaleUrl + scale_.id + QLatin1Char('|') + scale_.version);
+    const bool complete = field(row, Answered).toInt() == scale_.itemCount();
+    json.member("status"_L1,
+                complete ? QStringLiteral("completed") : QStringLiteral("in-progress"));
+    json.name("subject"_L1).beginObject().member("reference"_L1, subject).endObject();
+    json.member("authored"_L1, at, true);
+    bool anyAnswer = false;
+    for (std::size_t item = 0; item < items_.size() && firstItem_ >= 0; ++item) {
+        const QString answer = row.value(firstItem_ + static_cast<int>(item));
+        if (answer.isEmpty())
+            continue;
+        for (const QuestionnaireOption& option : items_.at(item).options) {
+            if (option.code != answer)
                 continue;
-            QJsonObject value{{QStringLiteral("code"), option.code}};
-            if (!option.label.isEmpty())
-                value.insert(QStringLiteral("display"), option.label);
-            items.append(
-                QJsonObject{{QStringLiteral("linkId"), scale_.linkId(number)},
-                            {QStringLiteral("answer"),
-                             QJsonArray{QJsonObject{{QStringLiteral("valueCoding"), value}}}}});
+            if (!anyAnswer)
+                json.name("item"_L1).beginArray();
+            anyAnswer = true;
+            json.beginObject().member("linkId"_L1, items_.at(item).linkId);
+            json.name("answer"_L1).beginArray().beginObject().name("valueCoding"_L1).beginObject();
+            json.member("code"_L1, option.code).member("display"_L1, option.label, true);
+            json.endObject().endObject().endArray().endObject();
         }
     }
-    const bool complete = field(row, Answered).toInt() == scale_.itemCount();
-    QJsonObject answers{
-        {QStringLiteral("resourceType"), QStringLiteral("QuestionnaireResponse")},
-        {QStringLiteral("identifier"),
-         QJsonObject{{QStringLiteral("system"), AdministrationSystem},
-                     {QStringLiteral("value"), field(row, SubjectColumn::Code) + QLatin1Char('/') +
-                                                   field(row, Administration)}}},
-        {QStringLiteral("questionnaire"), ScaleUrl + scale_.id + QLatin1Char('|') + scale_.version},
-        {QStringLiteral("status"),
-         complete ? QStringLiteral("completed") : QStringLiteral("in-progress")},
-        {QStringLiteral("subject"), reference(subject)}};
-    if (const QString at = dateTime(field(row, AdministeredAt)); !at.isEmpty())
-        answers.insert(QStringLiteral("authored"), at);
-    if (!items.isEmpty())
-        answers.insert(QStringLiteral("item"), items);
-    return answers;
+    if (anyAnswer)
+        json.endArray();
 }
 
-QJsonObject FhirBundle::observation(const ExportTable::Row& row, const QString& subject,
-                                    const QString& response) const
+void FhirBundle::writeObservation(JsonText& json, const ExportTable::Row& row,
+                                  const QString& subject, const QString& response,
+                                  const QString& at) const
 {
-    QJsonObject code;
-    if (const std::optional<ScaleCodes> codes = ScaleCodes::of(scale_))
-        code.insert(QStringLiteral("coding"), QJsonArray{coding(codes->system, codes->total)});
-    if (!scale_.title.isEmpty())
-        code.insert(QStringLiteral("text"), scale_.title);
-    QJsonObject score{
-        {QStringLiteral("resourceType"), QStringLiteral("Observation")},
-        {QStringLiteral("status"), QStringLiteral("final")},
-        {QStringLiteral("category"),
-         QJsonArray{QJsonObject{{QStringLiteral("coding"),
-                                 QJsonArray{coding(SurveyCategory, QStringLiteral("survey"))}}}}},
-        {QStringLiteral("code"), code},
-        {QStringLiteral("subject"), reference(subject)},
-        {QStringLiteral("valueInteger"), field(row, Score).toInt()},
-        {QStringLiteral("derivedFrom"), QJsonArray{reference(response)}}};
-    if (const QString at = dateTime(field(row, AdministeredAt)); !at.isEmpty())
-        score.insert(QStringLiteral("effectiveDateTime"), at);
+    json.member("resourceType"_L1, QStringLiteral("Observation"));
+    json.member("status"_L1, QStringLiteral("final"));
+    json.name("category"_L1).beginArray().beginObject().name("coding"_L1).beginArray();
+    writeCoding(json, SurveyCategory, QStringLiteral("survey"));
+    json.endArray().endObject().endArray();
+    json.name("code"_L1).beginObject();
+    if (const std::optional<ScaleCodes> codes = ScaleCodes::of(scale_)) {
+        json.name("coding"_L1).beginArray();
+        writeCoding(json, codes->system, codes->total);
+        json.endArray();
+    }
+    json.member("text"_L1, scale_.title, true);
+    json.endObject();
+    json.name("subject"_L1).beginObject().member("reference"_L1, subject).endObject();
+    json.member("effectiveDateTime"_L1, at, true);
+    json.name("valueInteger"_L1).value(field(row, Score).toInt());
     if (const QString band = field(row, Band); !band.isEmpty())
-        score.insert(QStringLiteral("interpretation"),
-                     QJsonArray{QJsonObject{{QStringLiteral("text"), band}}});
-    return score;
+        json.name("interpretation"_L1)
+            .beginArray()
+            .beginObject()
+            .member("text"_L1, band)
+            .endObject()
+            .endArray();
+    json.name("derivedFrom"_L1).beginArray().beginObject();
+    json.member("reference"_L1, response).endObject().endArray();
+}
+
+void FhirBundle::writeCoding(JsonText& json, const QString& system, const QString& code)
+{
+    json.beginObject().member("system"_L1, system).member("code"_L1, code).endObject();
+}
+
+bool FhirBundle::put(const QString& name, const std::function<void(JsonText&)>& resource)
+{
+    entry_.resize(0); // its room is kept for the next entry
+    entry_.append(",\n", 2);
+    JsonText json(&entry_);
+    json.beginObject().member("fullUrl"_L1, name).name("resource"_L1).beginObject();
+    resource(json);
+    json.endObject().endObject();
+    if (file_.write(entry_) != entry_.size())
+        return fail(file_.errorString());
+    return true;
 }
 
 bool FhirBundle::begin(int descriptor, int, const QList<int>&)
@@ -238,18 +250,20 @@ bool FhirBundle::write(const ExportTable::Row& row)
     if (subjectName_.isEmpty() || code != subject_) {
         subject_ = code;
         subjectName_ = nameOf(QStringLiteral("Patient"), code);
-        if (!put(patient(row), subjectName_))
+        if (!put(subjectName_, [&](JsonText& json) { writePatient(json, row); }))
             return false;
     }
     const QString key =
         code + QLatin1Char('/') + scale_.id + QLatin1Char('/') + field(row, Administration);
     const QString responseName = nameOf(QStringLiteral("QuestionnaireResponse"), key);
-    if (!put(response(row, subjectName_), responseName))
+    const QString at = dateTime(field(row, AdministeredAt));
+    if (!put(responseName, [&](JsonText& json) { writeResponse(json, row, subjectName_, at); }))
         return false;
     if (field(row, Answered).toInt() != scale_.itemCount())
         return true;
-    return put(observation(row, subjectName_, responseName),
-               nameOf(QStringLiteral("Observation"), key));
+    return put(nameOf(QStringLiteral("Observation"), key), [&](JsonText& json) {
+        writeObservation(json, row, subjectName_, responseName, at);
+    });
 }
 
 bool FhirBundle::end()

@@ -2,10 +2,15 @@
 
 #include "export/ExportWriter.h"
 
+#include "questionnaire/Questionnaire.h"
+
 #include <QFile>
 #include <QJsonObject>
 
-struct Questionnaire;
+#include <functional>
+#include <vector>
+
+class JsonText;
 
 // The export as a FHIR R4 Bundle of type "collection", in JSON: the scale's Questionnaire
 // (its items with their codes and answer options), then for each subject in code order its
@@ -34,18 +39,30 @@ class FhirBundle : public ExportWriter
     static inline const QString ScaleUrl = QStringLiteral("urn:senvora:scale:");
 
   private:
-    bool put(const QJsonObject& resource, const QString& name);
+    struct ItemForm
+    {
+        QString linkId;
+        QList<QuestionnaireOption> options;
+    };
+
+    // One entry of the bundle, named, its resource's members written by resource.
+    bool put(const QString& name, const std::function<void(JsonText&)>& resource);
     QJsonObject questionnaire() const;
-    QJsonObject patient(const ExportTable::Row& row) const;
-    QJsonObject response(const ExportTable::Row& row, const QString& subject) const;
-    QJsonObject observation(const ExportTable::Row& row, const QString& subject,
-                            const QString& response) const;
+    void writePatient(JsonText& json, const ExportTable::Row& row) const;
+    // at: the administration's moment as FHIR writes it (empty: none).
+    void writeResponse(JsonText& json, const ExportTable::Row& row, const QString& subject,
+                       const QString& at) const;
+    void writeObservation(JsonText& json, const ExportTable::Row& row, const QString& subject,
+                          const QString& response, const QString& at) const;
+    static void writeCoding(JsonText& json, const QString& system, const QString& code);
     QString field(const ExportTable::Row& row, const QString& column) const;
 
     const Questionnaire& scale_;
     const bool deidentified_;
-    QHash<QString, int> index_; // column name -> position
-    int firstItem_ = -1;        // the position of the first item's column
+    QHash<QString, int> index_;   // column name -> position
+    int firstItem_ = -1;          // the position of the first item's column
+    std::vector<ItemForm> items_; // item n at n - 1: its linkId and the options it offers
+    QByteArray entry_;            // the entry being written
     QFile file_;
     QString subject_; // the code of the last Patient written
     QString subjectName_;

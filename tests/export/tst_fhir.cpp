@@ -1,5 +1,6 @@
 #include "actions/Export.h"
 #include "export/ExportFixture.h"
+#include "export/JsonText.h"
 #include "questionnaire/Questionnaires.h"
 #include "support/TestSupport.h"
 
@@ -121,6 +122,8 @@ class TestFhir : public QObject
     void theSchemaValidatorAcceptsTheBundles();
     void commandLine_data();
     void commandLine();
+    void textsReadBackAsWritten_data();
+    void textsReadBackAsWritten();
 };
 
 void TestFhir::everyValueReadsBack_data()
@@ -329,6 +332,32 @@ void TestFhir::commandLine()
         QCOMPARE(bundle.byType["Patient"].constFirst().contains("name"),
                  !arguments.contains("--deidentify"));
     }
+}
+
+// Any text a registry may hold comes back from the bundle's JSON exactly, read by Qt's parser.
+void TestFhir::textsReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quotes and backslashes") << QStringLiteral("O'Neil \"x\" \\ /");
+    QTest::newRow("every control character")
+        << QString::fromLatin1("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f"
+                               "\x10\x1b\x1f\x7f");
+    QTest::newRow("Persian, Arabic Yeh and Keheh, joiners")
+        << QStringLiteral("علي كاظمی\u200cزاده \u200f(۱۲)");
+    QTest::newRow("outside the basic plane") << QStringLiteral("\U0001F600 \U00010400");
+    QTest::newRow("empty") << QString();
+}
+
+void TestFhir::textsReadBackAsWritten()
+{
+    QFETCH(QString, text);
+    QByteArray json;
+    JsonText writer(&json);
+    writer.beginObject().member(QLatin1StringView("t"), text).endObject();
+    QJsonParseError error;
+    const QJsonDocument read = QJsonDocument::fromJson(json, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+    QCOMPARE(read.object().value(QStringLiteral("t")).toString(), text);
 }
 
 QTEST_GUILESS_MAIN(TestFhir)
