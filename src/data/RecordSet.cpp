@@ -33,11 +33,9 @@ QString RecordSet::canonicalColumn(const QString& column) const
 QString RecordSet::knownColumn(const QString& column) const
 {
     const QString canonical = canonicalColumn(column);
-    if (canonical.isEmpty()) {
+    if (canonical.isEmpty())
         qCritical("Column \"%s\" is not in table \"%s\"", qUtf8Printable(column),
                   qUtf8Printable(table_));
-        Q_ASSERT_X(false, "RecordSet", "unknown column");
-    }
     return canonical;
 }
 

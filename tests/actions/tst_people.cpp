@@ -159,7 +159,8 @@ void TestPeople::theLastActiveAdminStays()
     const Failure failure = change == QLatin1String("demote")
                                 ? People::setRole(QStringLiteral("admin"), Role::Clinician)
                                 : People::setActive(QStringLiteral("admin"), false);
-    const Accounts::Account* admin = find(people(), QStringLiteral("admin"));
+    const QList<Accounts::Account> listed = people();
+    const Accounts::Account* admin = find(listed, QStringLiteral("admin"));
     QVERIFY(admin);
     if (refused) {
         QCOMPARE(failure.kind, Failure::Kind::Refused);
@@ -215,9 +216,10 @@ void TestPeople::onlyAnAdminManagesPeople()
     QCOMPARE(failure.detail, Accounts::key(Role(role)));
     QVERIFY(listed.isEmpty());
     QCOMPARE(Fixture::rowCount(TableName::AuditTrail), rows);
-    const Accounts::Account* untouched = find(people(), other);
+    const QList<Accounts::Account> now = people();
+    const Accounts::Account* untouched = find(now, other);
     QVERIFY(untouched && untouched->active && untouched->role == Role::Operator);
-    QCOMPARE(people().size(), 3);
+    QCOMPARE(now.size(), 3);
     QCOMPARE(Accounts::check(other, QStringLiteral("o")).result, Result::Accepted);
 }
 
