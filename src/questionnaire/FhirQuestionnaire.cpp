@@ -57,6 +57,8 @@ class Reader
     void question(const QJsonObject& item, const QString& path);
     QuestionnaireOption option(const QJsonObject& answerOption, const QString& path);
     void bandsAndAlerts(const QJsonObject& resource);
+    QString partText(const QJsonObject& extension, const QString& name, const QString& path,
+                     bool required, int maximumLength, bool lines = false);
 
     JsonFields fields_;
     Questionnaire scale_;
@@ -164,6 +166,15 @@ QuestionnaireOption Reader::option(const QJsonObject& answerOption, const QStrin
     return read;
 }
 
+// A part of one of our extensions read as text by the rules of our own format's field of that
+// name (length, required, control characters), so that what is imported writes and reads back.
+QString Reader::partText(const QJsonObject& extension, const QString& name, const QString& path,
+                         bool required, int maximumLength, bool lines)
+{
+    return fields_.text(QJsonObject{{name, partOf(extension, name)}}, name, path, required,
+                        maximumLength, lines);
+}
+
 void Reader::bandsAndAlerts(const QJsonObject& resource)
 {
     const QList<QJsonObject> bands = extensionsOf(resource, BandExtension);
@@ -175,21 +186,23 @@ void Reader::bandsAndAlerts(const QJsonObject& resource)
                 .value_or(0),
             fields_.whole(partOf(bands[i], "to"), JsonFields::path(path, "to"), 0, highest)
                 .value_or(0),
-            partOf(bands[i], "text").toString()};
-        band.source = partOf(bands[i], "source").toString();
+            partText(bands[i], QStringLiteral("text"), path, true, 300)};
+        band.source = partText(bands[i], QStringLiteral("source"), path, false, 4000);
         scale_.bands << band;
     }
     const QList<QJsonObject> alerts = extensionsOf(resource, AlertExtension);
     for (qsizetype i = 0; i < alerts.size() && !fields_.failed(); ++i) {
-        const QString when = partOf(alerts[i], "when").toString();
+        const QString path = JsonFields::element(AlertExtension, i);
+        const QString when = partText(alerts[i], QStringLiteral("when"), path, true, 64);
+        if (fields_.failed())
+            return;
         auto alert = QuestionnaireAlert::withCondition(when);
         if (!alert) {
-            fields_.fail(Kind::Invalid,
-                         JsonFields::path(JsonFields::element(AlertExtension, i), "when"), when);
+            fields_.fail(Kind::Invalid, JsonFields::path(path, "when"), when);
             return;
         }
-        alert->linkId = partOf(alerts[i], "item").toString();
-        alert->text = partOf(alerts[i], "text").toString();
+        alert->linkId = partText(alerts[i], QStringLiteral("item"), path, true, 64);
+        alert->text = partText(alerts[i], QStringLiteral("text"), path, true, 4000, true);
         scale_.alerts << *alert;
     }
 }

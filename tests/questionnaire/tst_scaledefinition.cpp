@@ -359,6 +359,33 @@ void TestScaleDefinition::refusals_data()
         top.replace(0, group);
         root.insert("item", top);
     };
+    // A part of our band or alert extension, as the first such extension holds it.
+    const auto ourPart = [](QJsonObject& root, const QString& url, const QString& part,
+                            const QJsonObject& value) {
+        QJsonArray extensions = root.value("extension").toArray();
+        for (qsizetype i = 0; i < extensions.size(); ++i) {
+            QJsonObject extension = extensions.at(i).toObject();
+            if (extension.value("url") != url)
+                continue;
+            QJsonArray parts = extension.value("extension").toArray();
+            QJsonObject replaced = value;
+            replaced.insert("url", part);
+            for (qsizetype j = 0; j < parts.size(); ++j) {
+                if (parts.at(j).toObject().value("url") == part)
+                    parts.replace(j, replaced);
+            }
+            extension.insert("extension", parts);
+            extensions.replace(i, extension);
+            root.insert("extension", extensions);
+            return;
+        }
+    };
+    QTest::newRow("FHIR band source with a line break") << edited(fhir, [&](QJsonObject& root) {
+        ourPart(root, "urn:senvora:fhir:scale-band", "source", {{"valueString", "made up\n"}});
+    }) << Kind::Invalid << "urn:senvora:fhir:scale-band[1].source";
+    QTest::newRow("FHIR alert text a number") << edited(fhir, [&](QJsonObject& root) {
+        ourPart(root, "urn:senvora:fhir:scale-alert", "text", {{"valueInteger", 3}});
+    }) << Kind::WrongType << "urn:senvora:fhir:scale-alert[1].text";
     QTest::newRow("FHIR free text")
         << edited(fhir, [&](QJsonObject& root) { firstQuestion(root, "type", "string"); })
         << Kind::Unscorable << "item[linkId=/00000-2]";
