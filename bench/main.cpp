@@ -37,9 +37,14 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
-constexpr int ChildTimeoutMs = 30 * 60 * 1000;
+// The measuring process of one size: every export, the copies and the backups read the whole
+// registry several times, which at 1,000,000 subjects takes well over half an hour on a small
+// machine.
+constexpr int ChildTimeoutMsPer100k = 30 * 60 * 1000;
 constexpr int StartReps = 10;
 constexpr int StartTimeoutMs = 10000;
 constexpr int CountTimeoutMs = 10 * 60 * 1000;
@@ -273,7 +278,8 @@ bool runChild(int subjects, const QString& home, const QString& resultPath, int 
                 {QStringLiteral("--child"), QString::number(subjects), QStringLiteral("--home"),
                  home, QStringLiteral("--result"), resultPath, QStringLiteral("--slow-sync-ms"),
                  QString::number(slowSyncMs)});
-    if (!child.waitForFinished(ChildTimeoutMs)) {
+    const int timeoutMs = ChildTimeoutMsPer100k * std::max(1, subjects / 100000);
+    if (!child.waitForFinished(timeoutMs)) {
         child.kill();
         child.waitForFinished();
         err() << "n=" << subjects << ": the measuring process did not finish" << Qt::endl;
@@ -285,6 +291,7 @@ bool runChild(int subjects, const QString& home, const QString& resultPath, int 
 int orchestrate(const QList<int>& sizes, const QString& out, int slowSyncMs, bool instructions)
 {
     Results all;
+    bool failed = false;
     for (int subjects : sizes) {
         QTemporaryDir home(QCoreApplication::applicationDirPath() + QStringLiteral("/home-XXXXXX"));
         const QString resultPath = home.filePath(QStringLiteral("result.json"));
@@ -293,7 +300,8 @@ int orchestrate(const QList<int>& sizes, const QString& out, int slowSyncMs, boo
         err() << "n=" << subjects << ": measuring" << Qt::endl;
         if (!runChild(subjects, home.path(), resultPath, slowSyncMs)) {
             err() << "n=" << subjects << ": the measuring process failed" << Qt::endl;
-            return 1;
+            failed = true;
+            break; // the sizes measured so far are still printed and written
         }
         all.merge(readJson(resultPath));
         if (const ActionFigure start = measureProcessStart(subjects, home.path()); start.n > 0)
@@ -313,7 +321,7 @@ int orchestrate(const QList<int>& sizes, const QString& out, int slowSyncMs, boo
         err() << "cannot write " << out << Qt::endl;
         return 1;
     }
-    return 0;
+    return failed ? 1 : 0;
 }
 
 QList<int> parseSizes(const QString& text)
