@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/AuditTrail.h"
 #include "data/Failure.h"
 
 #include <QDateTime>
@@ -53,8 +54,8 @@ inline const QString UnknownStep = QStringLiteral("account-unknown");      // Re
 inline const QString LastAdminStep = QStringLiteral("account-last-admin"); // Refused
 
 // The values of the trail's account-state rows.
-inline const QString StateOn = QStringLiteral("on");
-inline const QString StateOff = QStringLiteral("off");
+using AuditTrail::StateOff;
+using AuditTrail::StateOn;
 
 // Whether any account exists (sign-in is on). Kind::Unreadable when the store was not read.
 Failure any(bool* exists);

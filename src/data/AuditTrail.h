@@ -48,6 +48,10 @@ struct Entry
 
 inline const QString OriginBackup = QStringLiteral("backup");
 
+// The values of a row that switches something on or off (an account, an installed scale).
+inline const QString StateOn = QStringLiteral("on");
+inline const QString StateOff = QStringLiteral("off");
+
 // The fields of a restore's rows beyond the first (which names the backup's file and holds the
 // number of subjects before and after): the trail rows the registry and the backup held, and,
 // for a backup of an earlier layout, that its rows were chained as they came in (how many came);

@@ -240,7 +240,7 @@ Failure setEnabled(const QString& id, const QString& version, bool enabled)
     if (!exec(query, SqlText::update(TableName::Scales, {Enabled}, ofIdAndVersion()),
               {enabled ? 1 : 0, id, version}))
         return ofQuery(query, Failure::Kind::Unwritten, SwitchStep);
-    const auto state = [](bool on) { return on ? StateOn : StateOff; };
+    const auto state = [](bool on) { return on ? AuditTrail::StateOn : AuditTrail::StateOff; };
     Failure untrailed;
     if (!AuditTrail::append(TrailAction::Switch, QString(),
                             {{id + QLatin1Char(' ') + version, state(wasEnabled), state(enabled)}},

@@ -16,13 +16,11 @@ namespace ScaleStore {
 
 // The trail's rows of the changes (no subject's code): an installed definition (the field is the
 // scale's id; the new value its version and checksum) and a version switched on or off (the
-// field is the id and version; StateOn or StateOff before and after).
+// field is the id and version; AuditTrail::StateOn or StateOff before and after).
 namespace TrailAction {
 inline const QString Install = QStringLiteral("scale-install");
 inline const QString Switch = QStringLiteral("scale-state");
 } // namespace TrailAction
-inline const QString StateOn = QStringLiteral("on");
-inline const QString StateOff = QStringLiteral("off");
 
 struct Row
 {
