@@ -3,7 +3,6 @@
 #include "calendar/SolarHijriDate.h"
 #include "data/AuditTrail.h"
 #include "data/Columns.h"
-#include "data/ScaleStore.h"
 #include "history/HistoryCharts.h"
 #include "history/RegistryTrail.h"
 #include "history/SignaturePanel.h"
@@ -87,6 +86,7 @@ FrmHistory::FrmHistory(const Questionnaire& scale, QWidget* parent)
     chartView_ = given_.chart;
     tabs_->addTab(given_.page, QStringLiteral("اجراها"));
     buildTrailTab();
+    connect(tabs_, &QTabWidget::currentChanged, this, &FrmHistory::placeShownChart);
     auto* buttons = new QHBoxLayout;
     auto* printButton = new QPushButton(QStringLiteral("چاپ"), this);
     printButton->setObjectName(QStringLiteral("HistoryPrint"));
@@ -199,28 +199,27 @@ bool FrmHistory::showSubject(const QString& code)
 }
 
 // Every other scale the subject was given (the built-in one first, then the installed ones, on or
-// off), each on a tab of its own before the trail's (the latest version installed of each); with
-// any, each tab is named by its scale.
+// off), each on a tab of its own before the trail's (the one offered of each, else the latest
+// version installed); with any, each tab is named by its scale. The installed scales are the
+// registry's: their definitions were read and checked once, when it was given them.
 bool FrmHistory::readOtherScales(Failure* error)
 {
     for (const ScalePage& other : std::as_const(otherScales_))
         delete other.page;
     otherScales_.clear();
-    QList<ScaleStore::Row> installed;
-    if ((*error = ScaleStore::list(&installed)))
-        return false;
+    const QList<const Questionnaire*> installed = Questionnaires::installed();
     QStringList ids;
     if (scale_.id != Questionnaires::GeriatricDepressionId)
         ids << Questionnaires::GeriatricDepressionId;
-    for (const ScaleStore::Row& row : std::as_const(installed)) {
-        if (row.id != scale_.id && !ids.contains(row.id))
-            ids << row.id;
+    for (const Questionnaire* each : installed) {
+        if (each->id != scale_.id && !ids.contains(each->id))
+            ids << each->id;
     }
     for (const QString& id : std::as_const(ids)) {
         const Questionnaire* scale = Questionnaires::byId(id);
         for (qsizetype i = installed.size() - 1; !scale && i >= 0; --i) {
-            if (installed[i].id == id)
-                scale = Questionnaires::byVersion(id, installed[i].version);
+            if (installed[i]->id == id)
+                scale = installed[i];
         }
         if (!scale)
             continue;
@@ -267,8 +266,7 @@ void FrmHistory::fillAdministrations(ScalePage& page)
     // Measured once, now that the cells are in, rather than at every layout pass of the window.
     page.table->resizeColumnsToContents();
     page.chartPending = true;
-    if (isVisible())
-        placeChart(page);
+    placeShownChart();
 }
 
 // The chart is laid out (its labels measured, its legend fitted) once, at the size it is shown
@@ -281,15 +279,24 @@ void FrmHistory::placeChart(ScalePage& page)
     delete previous;
 }
 
+// The chart of the tab shown, once the window is: another tab's chart is laid out when its tab is
+// first chosen, so that opening the window lays out one chart only.
+void FrmHistory::placeShownChart()
+{
+    if (!isVisible())
+        return;
+    if (tabs_->currentWidget() == given_.page && given_.chartPending)
+        placeChart(given_);
+    for (ScalePage& other : otherScales_) {
+        if (tabs_->currentWidget() == other.page && other.chartPending)
+            placeChart(other);
+    }
+}
+
 void FrmHistory::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (given_.chartPending)
-        placeChart(given_);
-    for (ScalePage& other : otherScales_) {
-        if (other.chartPending)
-            placeChart(other);
-    }
+    placeShownChart();
 }
 
 // The scale of the tab shown; the scale given's when the trail is shown.

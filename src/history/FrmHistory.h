@@ -56,6 +56,7 @@ class FrmHistory : public QWidget
     bool readOtherScales(Failure* error);
     void fillAdministrations(ScalePage& page);
     void placeChart(ScalePage& page);
+    void placeShownChart();
     const ScalePage& pageShown() const;
     void print();
 

@@ -68,6 +68,13 @@ const Questionnaire* byVersion(const QString& id, const QString& version)
     return nullptr;
 }
 
+QList<const Questionnaire*> installed()
+{
+    Registry& scales = registry();
+    const QReadLocker reading(&scales.lock);
+    return scales.installed;
+}
+
 const Questionnaire& standard()
 {
     return geriatricDepression();

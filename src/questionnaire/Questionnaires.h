@@ -23,6 +23,9 @@ const Questionnaire* byId(const QString& id);
 // The scale with the id and version, switched on or not (a stored administration's); null when
 // none has it.
 const Questionnaire* byVersion(const QString& id, const QString& version);
+// Every installed version the registry was given, switched on or not, in the order installed
+// (never the built-in scale).
+QList<const Questionnaire*> installed();
 // The scale given when none is chosen: the first of all().
 const Questionnaire& standard();
 

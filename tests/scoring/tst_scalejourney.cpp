@@ -339,6 +339,7 @@ void TestScaleJourney::scorePrintHistoryAndGroupPicture()
     QString summary;
     QStringList bands;
     QStringList tabTexts;
+    QList<qreal> otherCharted;
     ModalDriver finder;
     finder.then(QStringLiteral("FrmCode"), [&](QWidget* screen) {
         auto* group = child<QComboBox>(screen, QStringLiteral("Combo3"));
@@ -355,6 +356,15 @@ void TestScaleJourney::scorePrintHistoryAndGroupPicture()
             auto* table = child<QTableWidget>(
                 historyWindow, QStringLiteral("AdministrationTable(%1)").arg(scaleId));
             tabTexts << QString::number(table ? table->rowCount() : -1);
+            // Its chart is drawn when its tab is chosen.
+            auto* chart =
+                child<QChartView>(historyWindow, QStringLiteral("ScoreChart(%1)").arg(scaleId));
+            tabs->setCurrentWidget(table->parentWidget());
+            const QList<QAbstractSeries*> series = chart->chart()->series();
+            if (!series.isEmpty()) {
+                for (const QPointF& point : qobject_cast<QLineSeries*>(series.first())->points())
+                    otherCharted << point.y();
+            }
             historyWindow->close();
         });
         click(screen, "CmdHistory");
@@ -385,6 +395,7 @@ void TestScaleJourney::scorePrintHistoryAndGroupPicture()
 
     QCOMPARE(tabTexts, (QStringList{Questionnaires::standard().title, scale->title,
                                     QStringLiteral("ردپای تغییرات"), QStringLiteral("2")}));
+    QCOMPARE(otherCharted, (QList<qreal>{3, 16}));
     QVERIFY2(summary.contains(scale->title) &&
                  summary.contains(QStringLiteral("شمار آزمودنی‌ها: 2")) &&
                  summary.contains(QStringLiteral("میانگین نمره: 9.50")),
