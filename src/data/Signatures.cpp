@@ -351,23 +351,26 @@ Failure administration(qint64 id, Administration* into)
     return Failure::none();
 }
 
+// The administrations are found from the scale's signatures, few beside every administration of
+// the scale: a condition on the administration's own scale would have the database walk them all.
+// The scale is checked on each administration found instead.
 Failure signedLatest(const QString& scale, QHash<QString, Administration>* into)
 {
     into->clear();
     using namespace SignatureColumn;
+    const QString bySignature = QStringLiteral("s.%1 = ? AND s.%2 = ?").arg(q(Scale), q(State));
     QList<Administration> found;
     if (Failure failed = readSigned(
-            {QStringLiteral("a.%1 = ? AND %2 AND EXISTS (SELECT 1 FROM %3 AS s WHERE s.%4 = a.%5 "
-                            "AND s.%6 = ?)")
-                 .arg(q(AdministrationColumn::Scale), ScaleAnswers::latestCondition("a"),
-                      q(TableName::Signatures), q(SignatureColumn::Administration),
-                      q(SubjectColumn::Id), q(State)),
+            {QStringLiteral("a.%1 IN (SELECT s.%2 FROM %3 AS s WHERE %4) AND %5")
+                 .arg(q(SubjectColumn::Id), q(SignatureColumn::Administration),
+                      q(TableName::Signatures), bySignature, ScaleAnswers::latestCondition("a")),
              {scale, Signed}},
-            {QStringLiteral("s.%1 = ? AND s.%2 = ?").arg(q(Scale), q(State)), {scale, Signed}},
-            &found))
+            {bySignature, {scale, Signed}}, &found))
         return failed;
-    for (const Administration& one : std::as_const(found))
-        into->insert(one.code, one);
+    for (const Administration& one : std::as_const(found)) {
+        if (one.scale == scale)
+            into->insert(one.code, one);
+    }
     return Failure::none();
 }
 
