@@ -351,9 +351,9 @@ Failure administration(qint64 id, Administration* into)
     return Failure::none();
 }
 
-// The administrations are found from the scale's signatures, few beside every administration of
-// the scale: a condition on the administration's own scale would have the database walk them all.
-// The scale is checked on each administration found instead.
+// The administrations are found from the scale's signatures, far fewer than its administrations:
+// a condition on the administration's own scale has the database walk every one of them. The
+// scale is checked on each administration read instead.
 Failure signedLatest(const QString& scale, QHash<QString, Administration>* into)
 {
     into->clear();
