@@ -68,8 +68,9 @@ class Reader
 QString itemPath(const QJsonObject& item, const QString& fallback)
 {
     const QString linkId = item.value(QStringLiteral("linkId")).toString();
-    return linkId.isEmpty() || linkId.size() > 64 ? fallback
-                                                  : QStringLiteral("item[linkId=%1]").arg(linkId);
+    return linkId.isEmpty() || linkId.size() > ScaleDefinition::NameLength
+               ? fallback
+               : QStringLiteral("item[linkId=%1]").arg(linkId);
 }
 
 void Reader::items(const QJsonArray& items, const QString& parent, int depth)
@@ -82,7 +83,8 @@ void Reader::items(const QJsonArray& items, const QString& parent, int depth)
         const QString fallback = JsonFields::element(JsonFields::path(parent, "item"), i);
         const QJsonObject item = fields_.object(items.at(i), fallback);
         const QString path = itemPath(item, fallback);
-        const QString type = fields_.text(item, QStringLiteral("type"), path, true, 64);
+        const QString type =
+            fields_.text(item, QStringLiteral("type"), path, true, ScaleDefinition::NameLength);
         if (fields_.failed())
             return;
         if (item.contains(QStringLiteral("enableWhen")) ||
@@ -108,14 +110,18 @@ void Reader::items(const QJsonArray& items, const QString& parent, int depth)
 void Reader::question(const QJsonObject& item, const QString& path)
 {
     QuestionnaireItem read;
-    read.linkId = fields_.text(item, QStringLiteral("linkId"), path, true, 64);
-    read.text = fields_.text(item, QStringLiteral("text"), path, true, 2000, true);
+    read.linkId =
+        fields_.text(item, QStringLiteral("linkId"), path, true, ScaleDefinition::NameLength);
+    read.text = fields_.text(item, QStringLiteral("text"), path, true,
+                             ScaleDefinition::ItemTextLength, true);
     const QJsonArray codes = fields_.array(item, QStringLiteral("code"), path, false);
     if (!codes.isEmpty()) {
         const QString codePath = JsonFields::element(JsonFields::path(path, "code"), 0);
         const QJsonObject coding = fields_.object(codes.first(), codePath);
-        read.codeSystem = fields_.text(coding, QStringLiteral("system"), codePath, false, 300);
-        read.code = fields_.text(coding, QStringLiteral("code"), codePath, true, 64);
+        read.codeSystem = fields_.text(coding, QStringLiteral("system"), codePath, false,
+                                       ScaleDefinition::TitleLength);
+        read.code = fields_.text(coding, QStringLiteral("code"), codePath, true,
+                                 ScaleDefinition::NameLength);
     }
     if (item.contains(QStringLiteral("answerValueSet"))) {
         fields_.fail(Kind::Unscorable, path, QStringLiteral("answerValueSet"));
@@ -140,14 +146,17 @@ QuestionnaireOption Reader::option(const QJsonObject& answerOption, const QStrin
     const QJsonObject coding = answerOption.value(QStringLiteral("valueCoding")).toObject();
     if (answerOption.contains(QStringLiteral("valueCoding"))) {
         const QString codingPath = JsonFields::path(path, "valueCoding");
-        read.code = fields_.text(coding, QStringLiteral("code"), codingPath, true, 64);
-        read.label = fields_.text(coding, QStringLiteral("display"), codingPath, false, 200);
+        read.code = fields_.text(coding, QStringLiteral("code"), codingPath, true,
+                                 ScaleDefinition::NameLength);
+        read.label = fields_.text(coding, QStringLiteral("display"), codingPath, false,
+                                  ScaleDefinition::LabelLength);
     } else if (answerOption.contains(QStringLiteral("valueInteger"))) {
         read.code = QString::number(
             fields_.whole(answerOption, QStringLiteral("valueInteger"), path, -1000000, 1000000)
                 .value_or(0));
     } else {
-        read.code = fields_.text(answerOption, QStringLiteral("valueString"), path, true, 64);
+        read.code = fields_.text(answerOption, QStringLiteral("valueString"), path, true,
+                                 ScaleDefinition::NameLength);
     }
     if (read.label.isEmpty())
         read.label = read.code;
@@ -186,14 +195,16 @@ void Reader::bandsAndAlerts(const QJsonObject& resource)
                 .value_or(0),
             fields_.whole(partOf(bands[i], "to"), JsonFields::path(path, "to"), 0, highest)
                 .value_or(0),
-            partText(bands[i], QStringLiteral("text"), path, true, 300)};
-        band.source = partText(bands[i], QStringLiteral("source"), path, false, 4000);
+            partText(bands[i], QStringLiteral("text"), path, true, ScaleDefinition::TitleLength)};
+        band.source = partText(bands[i], QStringLiteral("source"), path, false,
+                               ScaleDefinition::LongTextLength);
         scale_.bands << band;
     }
     const QList<QJsonObject> alerts = extensionsOf(resource, AlertExtension);
     for (qsizetype i = 0; i < alerts.size() && !fields_.failed(); ++i) {
         const QString path = JsonFields::element(AlertExtension, i);
-        const QString when = partText(alerts[i], QStringLiteral("when"), path, true, 64);
+        const QString when =
+            partText(alerts[i], QStringLiteral("when"), path, true, ScaleDefinition::NameLength);
         if (fields_.failed())
             return;
         auto alert = QuestionnaireAlert::withCondition(when);
@@ -201,8 +212,10 @@ void Reader::bandsAndAlerts(const QJsonObject& resource)
             fields_.fail(Kind::Invalid, JsonFields::path(path, "when"), when);
             return;
         }
-        alert->linkId = partText(alerts[i], QStringLiteral("item"), path, true, 64);
-        alert->text = partText(alerts[i], QStringLiteral("text"), path, true, 4000, true);
+        alert->linkId =
+            partText(alerts[i], QStringLiteral("item"), path, true, ScaleDefinition::NameLength);
+        alert->text = partText(alerts[i], QStringLiteral("text"), path, true,
+                               ScaleDefinition::LongTextLength, true);
         scale_.alerts << *alert;
     }
 }
@@ -211,9 +224,11 @@ DefinitionProblem Reader::read(const QJsonObject& resource, Questionnaire* scale
 {
     const QString name =
         resource.contains(QStringLiteral("id")) ? QStringLiteral("id") : QStringLiteral("name");
-    scale_.id = fields_.text(resource, name, {}, true, 64);
-    scale_.version = fields_.text(resource, QStringLiteral("version"), {}, true, 64);
-    scale_.title = fields_.text(resource, QStringLiteral("title"), {}, true, 300);
+    scale_.id = fields_.text(resource, name, {}, true, ScaleDefinition::NameLength);
+    scale_.version =
+        fields_.text(resource, QStringLiteral("version"), {}, true, ScaleDefinition::NameLength);
+    scale_.title =
+        fields_.text(resource, QStringLiteral("title"), {}, true, ScaleDefinition::TitleLength);
     scale_.shortName = scale_.id;
     scale_.reportTitle = scale_.title;
     items(fields_.array(resource, QStringLiteral("item"), {}, true), {}, 0);

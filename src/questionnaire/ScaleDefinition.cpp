@@ -16,13 +16,6 @@ using Kind = DefinitionProblem::Kind;
 
 namespace {
 
-// The lengths of the texts a definition holds.
-constexpr int NameLength = 64;
-constexpr int TitleLength = 300;
-constexpr int ItemTextLength = 2000;
-constexpr int LabelLength = 200;
-constexpr int LongTextLength = 4000;
-
 // ---- writing ------------------------------------------------------------------------------
 
 QJsonArray optionsJson(const QList<QuestionnaireOption>& options)

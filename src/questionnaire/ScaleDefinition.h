@@ -21,6 +21,12 @@ inline constexpr int MinimumOptions = 2;
 inline constexpr int MaximumOptions = 7;
 inline constexpr int MaximumValue = 1000;
 inline constexpr int MaximumDepth = 16;
+// The lengths of the texts a definition holds, in UTF-16 code units.
+inline constexpr int NameLength = 64;
+inline constexpr int TitleLength = 300;
+inline constexpr int ItemTextLength = 2000;
+inline constexpr int LabelLength = 200;
+inline constexpr int LongTextLength = 4000;
 
 // The definition in our format, the checksum member included (when the scale has one).
 QJsonObject toJson(const Questionnaire& scale);
